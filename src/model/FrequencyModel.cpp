@@ -1,0 +1,134 @@
+#include "model/FrequencyModel.h"
+
+#include <cmath>
+
+namespace ratiowise {
+
+// Each value is the double nearest to its fraction, which is what dividing the two integers in
+// double precision gives. 11/12 and 2/3 come out just below their fractions, 5/6 and 5/7 just
+// above; the memory divider at exact multiples depends on which side they lie.
+const double RatioValues[RatioCount] = {1.0 / 1.0, 11.0 / 12.0, 5.0 / 6.0, 3.0 / 4.0,
+                                        5.0 / 7.0, 2.0 / 3.0,   5.0 / 8.0, 1.0 / 2.0};
+
+const char* const RatioNames[RatioCount] = {
+    "1:1 or 200MHz", "11:12 or 183MHz", "5:6 or 166MHz", "3:4 or 150MHz",
+    "5:7 or 143MHz", "2:3 or 133MHz",   "5:8 or 125MHz", "1:2 or 100MHz",
+};
+
+const unsigned char DefaultRatioEnabled[RatioCount] = {1, 0, 1, 0, 0, 1, 0, 1};
+unsigned char RatioEnabled[RatioCount] = {1, 0, 1, 0, 0, 1, 0, 1};
+
+const double LDTMults[LDTMultCount] = {1.0, 1.5, 2.0, 2.5, 3.0, 4.0, 5.0};
+
+const unsigned char DefaultLDTMultEnabled[LDTMultCount] = {0, 0, 1, 1, 1, 1, 1};
+unsigned char LDTMultEnabled[LDTMultCount] = {0, 0, 1, 1, 1, 1, 1};
+
+namespace {
+
+// A window of zero width would divide by zero; the term then measures the distance in MHz,
+// as if the window were 1 MHz wide.
+long double ScoreScale(double maximum, double minimum) {
+    const long double width = static_cast<long double>(maximum) - minimum;
+    return width == 0.0L ? 1.0L : width;
+}
+
+} // namespace
+
+void ChooseOperatingPoint(const TuningLimits& limits, double HTT, double& CPUMult,
+                          std::int32_t& LDTIndex, std::int32_t& RatioIndex) {
+    const long double htt = HTT;
+
+    // The LDT multiplier: the largest enabled one whose clock stays strictly under the widened
+    // maximum. Among equal multipliers the lowest index wins.
+    LDTIndex = NoIndex;
+    const long double ldtBound = static_cast<long double>(limits.LDTMax) * ClockTolerance;
+    for (int i = 0; i < LDTMultCount; ++i) {
+        if (LDTMultEnabled[i] == 0) {
+            continue;
+        }
+        if (!(static_cast<long double>(LDTMults[i]) * htt < ldtBound)) {
+            continue;
+        }
+        if (LDTIndex == NoIndex || LDTMults[i] > LDTMults[LDTIndex]) {
+            LDTIndex = i;
+        }
+    }
+
+    // The CPU multiplier and the memory ratio, chosen together by the smallest score.
+    const long double cpuBound = static_cast<long double>(limits.CPUMax) * ClockTolerance;
+    const long double memBound = static_cast<long double>(limits.MemMax) * ClockTolerance;
+    const long double cpuScale = ScoreScale(limits.CPUMax, limits.CPUMin);
+    const long double memScale = ScoreScale(limits.MemMax, limits.MemMin);
+    double best = -1.0; // 'no candidate yet'
+    RatioIndex = NoIndex;
+    for (int k = 0; k < RatioCount; ++k) {
+        if (RatioEnabled[k] == 0) {
+            continue;
+        }
+        for (int j = 1; j <= MaxHalfSteps; ++j) {
+            const long double cpuExt = static_cast<long double>(j) * htt / 2;
+            if (cpuExt > cpuBound) {
+                break;
+            }
+            if (j > limits.MaxMultHalves) {
+                break;
+            }
+            const double cpu = static_cast<double>(cpuExt);
+            // The quotient stays in extended precision up to the rounding: the stored 2/3 and
+            // 11/12 lie just below their fractions, so exact multiples divide by one more.
+            const long double q = (static_cast<long double>(j) / 2) / RatioValues[k];
+            const auto divider = static_cast<std::int32_t>(std::ceil(q));
+            const double mem = static_cast<double>(static_cast<long double>(cpu) / divider);
+            if (static_cast<long double>(mem) > memBound) {
+                continue; // a larger multiplier can give a larger divider and a lower clock
+            }
+            const long double cpuTerm = (static_cast<long double>(limits.CPUMax) - cpu) / cpuScale;
+            const long double memTerm = (static_cast<long double>(limits.MemMax) - mem) / memScale;
+            const double score = static_cast<double>(cpuTerm * cpuTerm + memTerm * memTerm);
+            if (score < best || best < 0) {
+                CPUMult = static_cast<double>(static_cast<long double>(j) / 2);
+                RatioIndex = k;
+                best = score;
+            }
+        }
+    }
+}
+
+void DeriveClocks(OperatingPoint& point) {
+    point.LDTClock = NoClock;
+    point.MemClock = NoClock;
+    if (point.LDTIndex != NoIndex) {
+        point.LDTClock =
+            static_cast<double>(static_cast<long double>(LDTMults[point.LDTIndex]) * point.HTT);
+    }
+    if (point.RatioIndex == NoIndex) {
+        point.CPUMult = NoClock;
+        point.CPUClock = NoClock;
+        point.MemDivider = NoIndex;
+        return;
+    }
+    point.CPUClock = static_cast<double>(static_cast<long double>(point.HTT) * point.CPUMult);
+    const long double q =
+        static_cast<long double>(point.CPUMult) / RatioValues[point.RatioIndex];
+    point.MemDivider = static_cast<std::int32_t>(std::ceil(q));
+    point.MemClock =
+        static_cast<double>(static_cast<long double>(point.CPUClock) / point.MemDivider);
+}
+
+OperatingPoint OperatingPointAt(const TuningLimits& limits, double HTT) {
+    OperatingPoint point;
+    point.HTT = HTT;
+    ChooseOperatingPoint(limits, HTT, point.CPUMult, point.LDTIndex, point.RatioIndex);
+    DeriveClocks(point);
+    return point;
+}
+
+double ColumnToHTT(const TuningLimits& limits, std::int64_t x, std::int32_t width) {
+    if (width <= 1) {
+        return limits.HTTMin;
+    }
+    const long double span = static_cast<long double>(limits.HTTMax) - limits.HTTMin;
+    return static_cast<double>(span * static_cast<long double>(x) / (width - 1) + limits.HTTMin);
+}
+
+} // namespace ratiowise

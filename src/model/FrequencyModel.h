@@ -1,0 +1,87 @@
+// The frequency model: tuning limits, the process-wide frequency tables, and the choice of an
+// operating point for one HTT value with the clocks derived from it.
+//
+// All arithmetic runs in x87 extended precision (long double, 64-bit significand) and is
+// rounded to double only where a value is stored. The memory divider at exact multiples of
+// 11:12 and 2:3 depends on this (see ChooseOperatingPoint).
+#pragma once
+
+#include <cstdint>
+#include <limits>
+
+static_assert(std::numeric_limits<long double>::digits == 64,
+              "Ratiowise needs x87 extended precision: long double with a 64-bit significand");
+static_assert(std::numeric_limits<double>::is_iec559, "double must be IEEE 754 binary64");
+
+namespace ratiowise {
+
+// The twelve settings, in declaration order. Only the settings pass writes them.
+struct TuningLimits {
+    double CPUMax = 0;
+    double CPUMin = 0;
+    double MemMax = 0;
+    double MemMin = 0;
+    double LDTMax = 0;
+    double LDTMin = 0;
+    std::int32_t MaxMultHalves = 0; // highest CPU multiplier, counted in half steps
+    double HTTMin = 0;
+    double HTTMax = 0;
+    double CPUGMin = 0;
+    double MemGMin = 0;
+    double LDTGMin = 0;
+};
+
+inline constexpr int RatioCount = 8;
+inline constexpr int LDTMultCount = 7;
+// The CPU multiplier never goes beyond 25.0, whatever MaxMultHalves says.
+inline constexpr int MaxHalfSteps = 50;
+
+// Process-wide frequency tables, initialised data. Only the enabled flags ever change (by the
+// options window); any nonzero byte counts as enabled.
+extern const double RatioValues[RatioCount];
+extern const char* const RatioNames[RatioCount];
+extern unsigned char RatioEnabled[RatioCount];
+extern const double LDTMults[LDTMultCount];
+extern unsigned char LDTMultEnabled[LDTMultCount];
+
+// The initial flags, for whoever needs to put the tables back as they were at start.
+extern const unsigned char DefaultRatioEnabled[RatioCount];
+extern const unsigned char DefaultLDTMultEnabled[LDTMultCount];
+
+// Every maximum is widened by 10 ppm in the comparisons of the choice.
+inline constexpr long double ClockTolerance = 1.00001L;
+
+// 'None' values: -1 for an index (index 0 is a real table entry), -1.0 for a clock.
+inline constexpr std::int32_t NoIndex = -1;
+inline constexpr double NoClock = -1.0;
+
+struct OperatingPoint {
+    double HTT = 0;
+    std::int32_t LDTIndex = NoIndex;
+    double CPUMult = NoClock; // -1.0 when RatioIndex is -1: no multiplier was chosen
+    std::int32_t RatioIndex = NoIndex;
+    double LDTClock = NoClock;
+    double CPUClock = NoClock; // -1.0 when RatioIndex is -1, like the other missing clocks
+    std::int32_t MemDivider = NoIndex; // -1 when RatioIndex is -1
+    double MemClock = NoClock;
+};
+
+// Chooses the LDT multiplier, the CPU multiplier (half steps) and the memory ratio for one HTT.
+// CPUMult is left untouched when no pair of CPU multiplier and ratio qualifies (RatioIndex -1).
+void ChooseOperatingPoint(const TuningLimits& limits, double HTT, double& CPUMult,
+                          std::int32_t& LDTIndex, std::int32_t& RatioIndex);
+
+// Fills LDTClock, CPUClock, MemDivider and MemClock from HTT, LDTIndex, CPUMult and RatioIndex.
+// With RatioIndex -1 the CPU multiplier and clock are 'none': CPUMult and CPUClock become -1.0
+// and MemDivider -1.
+void DeriveClocks(OperatingPoint& point);
+
+// ChooseOperatingPoint followed at once by DeriveClocks.
+OperatingPoint OperatingPointAt(const TuningLimits& limits, double HTT);
+
+// The HTT that pixel column x of a chart `width` pixels wide stands for:
+// ((HTTMax - HTTMin) * x) / (width - 1) + HTTMin in extended precision, stored as a double.
+// A chart one pixel wide (or narrower) has its column stand for HTTMin.
+double ColumnToHTT(const TuningLimits& limits, std::int64_t x, std::int32_t width);
+
+} // namespace ratiowise

@@ -1,0 +1,26 @@
+// Number text: writing numbers in fixed notation and in the general format, and reading the
+// text of an entry field as a number. Nothing here depends on the C library's locale: the
+// decimal separator is a parameter when writing and always the point when reading.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace ratiowise {
+
+// Fixed notation with precision P and D decimals: rounded to min(E + D, P) significant digits
+// (E = digits before the point), written with exactly D decimals; falls back to the general
+// format with precision P when the integer part needs more than P digits.
+std::string FormatFixed(double value, int precision, int decimals, std::string_view separator);
+
+// General format with precision P: at most P significant digits, trailing zeros dropped,
+// plain for -3 <= E <= P and scientific ("1.5E-5") otherwise.
+std::string FormatGeneral(double value, int precision, std::string_view separator);
+
+// Reads a field's text: leading spaces, an optional sign, digits, an optional "." and digits,
+// an optional exponent with at least one digit, and nothing else. The exact decimal value is
+// rounded to extended precision and then to the nearest double. Fails (returns false and leaves
+// `out` alone) for anything else, and for a number beyond the range of a double.
+bool TextToNumber(std::string_view text, double& out);
+
+} // namespace ratiowise

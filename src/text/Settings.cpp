@@ -1,0 +1,118 @@
+#include "text/Settings.h"
+
+#include "text/NumberText.h"
+
+#include <cmath>
+#include <limits>
+
+namespace ratiowise {
+
+const FieldInfo Fields[FieldCount] = {
+    {"editCPUMin", "2200", "Invalid CPU minimum", "CPU", "Min"},
+    {"editCPUMax", "2400", "Invalid CPU maximum", "CPU", "Max/Ideal"},
+    {"editCPUGMin", "2050", "Invalid CPU graph minimum", "CPU", "Graph min"},
+    {"editMaxMult", "10.0", "Invalid maximum multiplier", "CPU", "Maximum multiplier"},
+    {"editMemMin", "240", "Invalid memory minimum", "Memory", "Min"},
+    {"editMemMax", "260", "Invalid memory maximum", "Memory", "Max/Ideal"},
+    {"editMemGMin", "200", "Invalid memory graph minimum", "Memory", "Graph min"},
+    {"editLDTMin", "800", "Invalid LDT minimum", "LDT", "Min"},
+    {"editLDTMax", "1000", "Invalid LDT maximum", "LDT", "Max/Ideal"},
+    {"editLDTGMin", "600", "Invalid LDT graph minimum", "LDT", "Graph min"},
+    {"editHTTMin", "200", "Invalid HTT minimum", "HTT", "Graph min"},
+    {"editHTTMax", "300", "Invalid HTT maximum", "HTT", "Graph max"},
+};
+
+namespace {
+
+// The double setting each field fills; the maximum multiplier has none (it is held by the
+// pass and becomes MaxMultHalves only when every field has been read).
+double* SettingOf(TuningLimits& limits, Field field) {
+    switch (field) {
+    case Field::CPUMin: return &limits.CPUMin;
+    case Field::CPUMax: return &limits.CPUMax;
+    case Field::CPUGMin: return &limits.CPUGMin;
+    case Field::MaxMult: return nullptr;
+    case Field::MemMin: return &limits.MemMin;
+    case Field::MemMax: return &limits.MemMax;
+    case Field::MemGMin: return &limits.MemGMin;
+    case Field::LDTMin: return &limits.LDTMin;
+    case Field::LDTMax: return &limits.LDTMax;
+    case Field::LDTGMin: return &limits.LDTGMin;
+    case Field::HTTMin: return &limits.HTTMin;
+    case Field::HTTMax: return &limits.HTTMax;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+FieldTexts InitialFieldTexts() {
+    FieldTexts texts;
+    for (int i = 0; i < FieldCount; ++i) {
+        texts[i] = Fields[i].initialText;
+    }
+    return texts;
+}
+
+std::int32_t MaxMultHalvesFrom(double multiplier) {
+    // Doubling is exact in extended precision, even for the largest double.
+    const long double halves = std::nearbyint(static_cast<long double>(multiplier) * 2);
+    constexpr auto lowest = std::numeric_limits<std::int32_t>::min();
+    constexpr auto highest = std::numeric_limits<std::int32_t>::max();
+    if (halves <= lowest) {
+        return lowest;
+    }
+    if (halves >= highest) {
+        return highest;
+    }
+    return static_cast<std::int32_t>(halves);
+}
+
+std::string MaxMultText(std::int32_t maxMultHalves) {
+    return FormatFixed(static_cast<double>(static_cast<long double>(maxMultHalves) / 2), 4, 1,
+                       ".");
+}
+
+SettingsPassResult RunSettingsPass(const FieldTexts& texts, TuningLimits& limits) {
+    SettingsPassResult result;
+    double maxMult = 0;
+    for (int i = 0; i < FieldCount; ++i) {
+        const auto field = static_cast<Field>(i);
+        double value = 0;
+        if (!TextToNumber(texts[i], value)) {
+            result.failedField = i;
+            return result;
+        }
+        if (double* setting = SettingOf(limits, field)) {
+            *setting = value;
+        } else {
+            maxMult = value;
+        }
+    }
+    limits.MaxMultHalves = MaxMultHalvesFrom(maxMult);
+    result.ok = true;
+    result.maxMultText = MaxMultText(limits.MaxMultHalves);
+    return result;
+}
+
+FieldTexts EscapeTexts(const TuningLimits& limits) {
+    FieldTexts texts;
+    TuningLimits copy = limits;
+    for (int i = 0; i < FieldCount; ++i) {
+        const auto field = static_cast<Field>(i);
+        if (const double* setting = SettingOf(copy, field)) {
+            texts[i] = FormatGeneral(*setting, 15, ".");
+        } else {
+            texts[i] = MaxMultText(limits.MaxMultHalves);
+        }
+    }
+    return texts;
+}
+
+TuningLimits DefaultTuningLimits() {
+    TuningLimits limits;
+    RunSettingsPass(InitialFieldTexts(), limits);
+    return limits;
+}
+
+} // namespace ratiowise
