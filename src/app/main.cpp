@@ -1,0 +1,21 @@
+// ratiowise: the desktop program. One main window; closing it ends the program.
+#include "gui/MainForm.h"
+
+#include <QApplication>
+#include <QIcon>
+
+int main(int argc, char** argv) {
+    QApplication application(argc, argv);
+    // The program's name; no display name is set, so window captions stay exactly as given.
+    QApplication::setApplicationName(QStringLiteral("Ratiowise"));
+    QApplication::setApplicationVersion(QStringLiteral(RATIOWISE_VERSION));
+    QIcon icon;
+    for (const char* size : {"32", "64", "256"}) {
+        icon.addFile(QStringLiteral(":/icons/ratiowise-%1.png").arg(QLatin1String(size)));
+    }
+    QApplication::setWindowIcon(icon);
+
+    TfrmMain window;
+    window.show();
+    return QApplication::exec();
+}

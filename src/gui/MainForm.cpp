@@ -1,0 +1,401 @@
+#include "gui/MainForm.h"
+
+#include "chart/Chart.h"
+#include "gui/MoreOptForm.h"
+#include "text/Readout.h"
+
+#include <QApplication>
+#include <QFocusEvent>
+#include <QFont>
+#include <QFontMetrics>
+#include <QFrame>
+#include <QImage>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QMessageBox>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPalette>
+#include <QPointer>
+#include <QPushButton>
+#include <QScreen>
+#include <QTimer>
+
+#include <algorithm>
+#include <cmath>
+
+TfrmMain* frmMain = nullptr;
+
+namespace {
+
+using namespace ratiowise;
+
+// Client size at 96 dpi, and the fixed extents of the two aligned panels.
+constexpr int ClientWidth = 688;
+constexpr int ClientHeight = 446;
+constexpr int SettingsPanelWidth = 129;
+constexpr int ReadoutStripHeight = 22;
+
+constexpr QRgb SilverPixel = PixelFromColor(clSilver);
+
+// The window's own font: "MS Sans Serif" at 8 points, falling back to the system sans.
+QFont WindowFont() {
+    QFont font(QStringLiteral("MS Sans Serif"));
+    font.setStyleHint(QFont::SansSerif);
+    font.setPointSize(8);
+    return font;
+}
+
+// The labels' and fields' font: "Arial" with a character height of 11 pixels (a
+// metric-compatible face stands in where Arial itself is missing).
+QFont ControlFont() {
+    QFont font(QStringLiteral("Arial"));
+    font.setStyleHint(QFont::SansSerif);
+    font.setPixelSize(11);
+    return font;
+}
+
+QColor ToQColor(TColor color) {
+    return QColor::fromRgb(PixelFromColor(color));
+}
+
+QLabel* MakeLabel(QWidget* parent, const char* name, const char* caption, int left, int top,
+                  const QFont& font) {
+    auto* label = new QLabel(QString::fromUtf8(caption), parent);
+    label->setObjectName(QString::fromLatin1(name));
+    label->setFont(font);
+    label->move(left, top);
+    label->adjustSize(); // a label sizes itself to its caption
+    return label;
+}
+
+void SetTextColor(QLabel* label, TColor color) {
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, ToQColor(color));
+    label->setPalette(palette);
+}
+
+QLineEdit* MakeEdit(QWidget* parent, Field field, int top, const QFont& font) {
+    const FieldInfo& info = InfoOf(field);
+    auto* edit = new QLineEdit(QString::fromUtf8(info.initialText), parent);
+    edit->setObjectName(QString::fromLatin1(info.editName));
+    edit->setFont(font);
+    edit->setGeometry(72, top, 49, 22);
+    return edit;
+}
+
+QFrame* MakePanel(QWidget* parent, const char* name) {
+    auto* panel = new QFrame(parent);
+    panel->setObjectName(QString::fromLatin1(name));
+    panel->setFrameStyle(QFrame::Panel | QFrame::Raised);
+    panel->setLineWidth(1);
+    return panel;
+}
+
+} // namespace
+
+TfrmMain::TfrmMain(QWidget* parent) : QWidget(parent) {
+    frmMain = this;
+    setObjectName(QStringLiteral("frmMain"));
+    setWindowTitle(QStringLiteral("Ratiowise"));
+    setFont(WindowFont());
+    resize(ClientWidth, ClientHeight);
+    BuildControls();
+    TakeLocale();
+    FormCreate();
+}
+
+TfrmMain::~TfrmMain() {
+    if (frmMain == this) {
+        frmMain = nullptr;
+    }
+}
+
+void TfrmMain::BuildControls() {
+    const QFont controlFont = ControlFont();
+
+    // The chart area takes no focus, so a click into it leaves the focused field alone; it gets
+    // every mouse move, with or without a button held.
+    Image1 = new QWidget(this);
+    Image1->setObjectName(QStringLiteral("Image1"));
+    Image1->setFocusPolicy(Qt::NoFocus);
+    Image1->setMouseTracking(true);
+    Image1->installEventFilter(this);
+
+    Panel1 = MakePanel(this, "Panel1");
+    lblHTT = MakeLabel(Panel1, "lblHTT", "HTT = 123.4", 8, 4, controlFont);
+    lblCPU = MakeLabel(Panel1, "lblCPU", "CPU = 1234.5 (multiplier 24.5)", 272, 4, controlFont);
+    lblMem = MakeLabel(Panel1, "lblMem", "Mem = 123.4 (ratio 11:12 or 183MHz)", 80, 4, controlFont);
+    lblLDT = MakeLabel(Panel1, "lblLDT", "LDT = 1234.5 (multiplier 3.4)", 424, 4, controlFont);
+    for (QLabel* label : {lblHTT, lblCPU, lblMem, lblLDT}) {
+        label->setAutoFillBackground(true); // the readout labels are opaque
+    }
+
+    Panel2 = MakePanel(this, "Panel2");
+    Label1 = MakeLabel(Panel2, "Label1", "CPU", 8, 8, controlFont);
+    SetTextColor(Label1, clRed);
+    Label2 = MakeLabel(Panel2, "Label2", "Min", 16, 28, controlFont);
+    Label3 = MakeLabel(Panel2, "Label3", "Max/Ideal", 16, 52, controlFont);
+    Label4 = MakeLabel(Panel2, "Label4", "Graph min", 16, 76, controlFont);
+    editCPUMin = MakeEdit(Panel2, Field::CPUMin, 24, controlFont);
+    editCPUMax = MakeEdit(Panel2, Field::CPUMax, 48, controlFont);
+    editCPUGMin = MakeEdit(Panel2, Field::CPUGMin, 72, controlFont);
+    Label5 = MakeLabel(Panel2, "Label5", "Memory", 8, 128, controlFont);
+    SetTextColor(Label5, clGreen);
+    Label6 = MakeLabel(Panel2, "Label6", "Min", 16, 148, controlFont);
+    editMemMin = MakeEdit(Panel2, Field::MemMin, 144, controlFont);
+    editMemMax = MakeEdit(Panel2, Field::MemMax, 168, controlFont);
+    Label7 = MakeLabel(Panel2, "Label7", "Max/Ideal", 16, 172, controlFont);
+    Label8 = MakeLabel(Panel2, "Label8", "Graph min", 16, 196, controlFont);
+    editMemGMin = MakeEdit(Panel2, Field::MemGMin, 192, controlFont);
+    Label9 = MakeLabel(Panel2, "Label9", "LDT", 8, 224, controlFont);
+    SetTextColor(Label9, clBlue);
+    editLDTMax = MakeEdit(Panel2, Field::LDTMax, 264, controlFont);
+    Label11 = MakeLabel(Panel2, "Label11", "Max/Ideal", 16, 268, controlFont);
+    Label12 = MakeLabel(Panel2, "Label12", "Graph min", 16, 292, controlFont);
+    editLDTGMin = MakeEdit(Panel2, Field::LDTGMin, 288, controlFont);
+    Label10 = MakeLabel(Panel2, "Label10", "Min", 16, 244, controlFont);
+    editLDTMin = MakeEdit(Panel2, Field::LDTMin, 240, controlFont);
+    Label13 = MakeLabel(Panel2, "Label13", "HTT", 8, 320, controlFont);
+    Label14 = MakeLabel(Panel2, "Label14", "Graph min", 16, 340, controlFont);
+    Label15 = MakeLabel(Panel2, "Label15", "Graph max", 16, 364, controlFont);
+    editHTTMax = MakeEdit(Panel2, Field::HTTMax, 360, controlFont);
+    editHTTMin = MakeEdit(Panel2, Field::HTTMin, 336, controlFont);
+
+    // Two lines in the window's font. The width is that of the longer word where the face that
+    // stands in for the window font is wider than 47 pixels, so that no word is cut.
+    Label16 = new QLabel(QStringLiteral("Maximum multiplier"), Panel2);
+    Label16->setObjectName(QStringLiteral("Label16"));
+    Label16->setWordWrap(true);
+    const QFontMetrics metrics(Label16->font());
+    const int wordWidth = std::max(metrics.horizontalAdvance(QStringLiteral("Maximum")),
+                                   metrics.horizontalAdvance(QStringLiteral("multiplier")));
+    const int label16Width = std::max(47, wordWidth + 1);
+    Label16->setGeometry(16, 94, label16Width, std::max(26, Label16->heightForWidth(label16Width)));
+
+    editMaxMult = MakeEdit(Panel2, Field::MaxMult, 96, controlFont);
+
+    Button1 = new QPushButton(QStringLiteral("More options"), Panel2);
+    Button1->setObjectName(QStringLiteral("Button1"));
+    Button1->setGeometry(24, 392, 75, 25);
+    Button1->setAutoDefault(false);
+    Button1->installEventFilter(this);
+    connect(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
+
+    fields_ = {editCPUMin,  editCPUMax, editCPUGMin, editMaxMult, editMemMin, editMemMax,
+               editMemGMin, editLDTMin, editLDTMax,  editLDTGMin, editHTTMin, editHTTMax};
+    for (QLineEdit* edit : fields_) {
+        edit->installEventFilter(this);
+    }
+
+    // Tab runs through the twelve fields from top to bottom, then to the button, then back to
+    // the first field; nothing else in the window takes the focus.
+    QWidget* previous = fields_.front();
+    for (std::size_t k = 1; k < fields_.size(); ++k) {
+        setTabOrder(previous, fields_[k]);
+        previous = fields_[k];
+    }
+    setTabOrder(previous, Button1);
+}
+
+void TfrmMain::FormCreate() {
+    // The chart area fills what the two panels leave free, from now on and at every resize.
+    AlignControls();
+    // The bitmap starts empty: the first pass's redraw renders nothing, the first resize does.
+    ChartBitmap.Resize(0, 0);
+    ConfigChanged();
+    OptionsForm = new TfrmMoreOptions(this);
+
+    // Centred on the screen when first shown.
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        QRect frame(QPoint(0, 0), size());
+        frame.moveCenter(screen->availableGeometry().center());
+        move(frame.topLeft());
+    }
+}
+
+// The panels keep their extents: the readout strip spans the whole bottom edge, the settings
+// panel the left edge above it, and the chart area takes the rest.
+void TfrmMain::AlignControls() {
+    const int w = width();
+    const int h = height();
+    const int stripTop = std::max(0, h - ReadoutStripHeight);
+    Panel1->setGeometry(0, stripTop, w, ReadoutStripHeight);
+    Panel2->setGeometry(0, 0, SettingsPanelWidth, stripTop);
+    Image1->setGeometry(SettingsPanelWidth, 0, std::max(0, w - SettingsPanelWidth), stripTop);
+}
+
+void TfrmMain::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    AlignControls();
+    FormResize();
+}
+
+void TfrmMain::FormResize() {
+    ChartBitmap.Resize(Image1->width(), Image1->height());
+    Redraw();
+}
+
+void TfrmMain::Redraw() {
+    ++redrawCount_;
+    const std::int32_t w = ChartBitmap.Width();
+    const std::int32_t h = ChartBitmap.Height();
+    // A chart needs two columns at least; a narrower area shows plain silver and costs nothing.
+    if (w >= 2) {
+        DrawChart(ChartBitmap, w, h, Limits);
+    }
+    update(Image1->geometry());
+}
+
+void TfrmMain::paintEvent(QPaintEvent* event) {
+    QWidget::paintEvent(event);
+    FormPaint();
+}
+
+// Copies the last rendered chart onto the client area at the chart area's corner. The raster is
+// shown in place: the image only wraps its buffer.
+void TfrmMain::FormPaint() {
+    QPainter painter(this);
+    const QRect area = Image1->geometry();
+    if (ChartBitmap.Width() < 2) {
+        painter.fillRect(area, QColor::fromRgb(SilverPixel));
+        return;
+    }
+    const QImage image(reinterpret_cast<const uchar*>(ChartBitmap.Pixels()), ChartBitmap.Width(),
+                       ChartBitmap.Height(), static_cast<qsizetype>(ChartBitmap.BytesPerLine()),
+                       QImage::Format_RGB32);
+    painter.drawImage(area.topLeft(), image);
+}
+
+void TfrmMain::Image1MouseMove(std::int64_t X, std::int64_t /*Y*/) {
+    const std::int32_t width = Image1->width();
+    if (width < 2) {
+        return; // no column mapping for an area this narrow
+    }
+    const ReadoutTexts texts = ReadoutAt(Limits, X, width, separator_);
+    for (auto [label, text] :
+         {std::pair{lblHTT, &texts.lblHTT}, std::pair{lblLDT, &texts.lblLDT},
+          std::pair{lblCPU, &texts.lblCPU}, std::pair{lblMem, &texts.lblMem}}) {
+        label->setText(QString::fromStdString(*text));
+        label->adjustSize();
+    }
+}
+
+bool TfrmMain::ConfigChanged() {
+    if (inSettingsPass_) {
+        return false;
+    }
+    inSettingsPass_ = true;
+    FieldTexts texts;
+    for (int k = 0; k < FieldCount; ++k) {
+        texts[k] = fields_[k]->text().toStdString();
+    }
+    const SettingsPassResult result = RunSettingsPass(texts, Limits);
+    if (!result.ok) {
+        ShowError(Fields[result.failedField].message);
+        inSettingsPass_ = false;
+        return false;
+    }
+    editMaxMult->setText(QString::fromStdString(result.maxMultText));
+    inSettingsPass_ = false;
+    Redraw();
+    return true;
+}
+
+// A modal box over the whole program: the message, the caption "Error", one OK button, no icon.
+// When it closes, the activation and the focus go back where they were.
+void TfrmMain::ShowError(const char* message) {
+    const QPointer<QWidget> focused = QApplication::focusWidget();
+    QMessageBox box(QMessageBox::NoIcon, QStringLiteral("Error"), QString::fromUtf8(message),
+                    QMessageBox::Ok, this);
+    box.setWindowModality(Qt::ApplicationModal);
+    box.exec();
+    // Not every platform hands the activation back when a modal box closes: ask for it, and
+    // put the focus back on the control that had it (a reason that starts no settings pass).
+    activateWindow();
+    if (focused != nullptr && focused->window() == this) {
+        focused->setFocus(Qt::ActiveWindowFocusReason);
+    }
+}
+
+void TfrmMain::editConfigKeyDown(QLineEdit* /*Sender*/, int Key) {
+    if (Key == 13) {
+        ConfigChanged();
+    }
+    if (Key == 27) {
+        const FieldTexts texts = EscapeTexts(Limits);
+        for (int k = 0; k < FieldCount; ++k) {
+            fields_[k]->setText(QString::fromStdString(texts[k]));
+        }
+    }
+}
+
+void TfrmMain::Button1Click() {
+    OptionsForm->setVisible(!OptionsForm->isVisible());
+}
+
+void TfrmMain::TakeLocale() {
+    separator_ = QLocale().decimalPoint().toStdString();
+}
+
+void TfrmMain::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::LocaleChange) {
+        TakeLocale();
+    }
+    QWidget::changeEvent(event);
+}
+
+bool TfrmMain::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == Image1) {
+        if (event->type() == QEvent::MouseMove) {
+            const QPointF pos = static_cast<QMouseEvent*>(event)->position();
+            Image1MouseMove(static_cast<std::int64_t>(std::floor(pos.x())),
+                            static_cast<std::int64_t>(std::floor(pos.y())));
+        }
+        return false;
+    }
+
+    if (event->type() == QEvent::MouseButtonPress && swallowPress_) {
+        swallowPress_ = false;
+        return true;
+    }
+
+    auto* edit = qobject_cast<QLineEdit*>(watched);
+    if (edit == nullptr || std::find(fields_.begin(), fields_.end(), edit) == fields_.end()) {
+        return false;
+    }
+
+    if (event->type() == QEvent::KeyPress) {
+        // The field still gets the key afterwards, whatever the handler did.
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            editConfigKeyDown(edit, 13);
+        } else if (key == Qt::Key_Escape) {
+            editConfigKeyDown(edit, 27);
+        }
+        return false;
+    }
+
+    if (event->type() == QEvent::FocusOut) {
+        // Only a move to another control of this window leaves the field; losing the
+        // activation (another window, a popup, the error box itself) does not.
+        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+        if (reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason) {
+            return false;
+        }
+        const QWidget* next = QApplication::focusWidget();
+        if (next == nullptr || next == edit || next->window() != this || inSettingsPass_) {
+            return false;
+        }
+        if (!ConfigChanged() && reason == Qt::MouseFocusReason) {
+            // The click that moved the focus is still on its way to its control; the error box
+            // has consumed it, so it must not press the button (its release was never seen).
+            swallowPress_ = true;
+            QTimer::singleShot(0, this, [this] { swallowPress_ = false; });
+        }
+        return false;
+    }
+    return false;
+}

@@ -1,0 +1,119 @@
+// The main window: the settings panel on the left, the readout strip at the bottom and the chart
+// area filling the rest. The window stays thin: the settings pass, the readout texts and the
+// chart are the core's plain functions; the window only moves texts and pixels between them and
+// the screen.
+#pragma once
+
+#include "chart/Raster.h"
+#include "model/FrequencyModel.h"
+#include "text/Settings.h"
+
+#include <QWidget>
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class TfrmMoreOptions;
+
+class TfrmMain : public QWidget {
+    Q_OBJECT
+
+  public:
+    explicit TfrmMain(QWidget* parent = nullptr);
+    ~TfrmMain() override;
+
+    // The window's components, in declaration order. Each widget's objectName is its member name.
+    QWidget* Image1 = nullptr; // the chart area: geometry and mouse moves only, no picture
+    QFrame* Panel1 = nullptr;  // the readout strip along the bottom edge
+    QLabel* lblHTT = nullptr;
+    QLabel* lblCPU = nullptr;
+    QLabel* lblMem = nullptr;
+    QLabel* lblLDT = nullptr;
+    QFrame* Panel2 = nullptr; // the settings panel along the left edge
+    QLabel* Label1 = nullptr;
+    QLabel* Label2 = nullptr;
+    QLabel* Label3 = nullptr;
+    QLabel* Label4 = nullptr;
+    QLineEdit* editCPUMin = nullptr;
+    QLineEdit* editCPUMax = nullptr;
+    QLineEdit* editCPUGMin = nullptr;
+    QLabel* Label5 = nullptr;
+    QLabel* Label6 = nullptr;
+    QLineEdit* editMemMin = nullptr;
+    QLineEdit* editMemMax = nullptr;
+    QLabel* Label7 = nullptr;
+    QLabel* Label8 = nullptr;
+    QLineEdit* editMemGMin = nullptr;
+    QLabel* Label9 = nullptr;
+    QLineEdit* editLDTMax = nullptr;
+    QLabel* Label11 = nullptr;
+    QLabel* Label12 = nullptr;
+    QLineEdit* editLDTGMin = nullptr;
+    QLabel* Label10 = nullptr;
+    QLineEdit* editLDTMin = nullptr;
+    QLabel* Label13 = nullptr;
+    QLabel* Label14 = nullptr;
+    QLabel* Label15 = nullptr;
+    QLineEdit* editHTTMax = nullptr;
+    QLineEdit* editHTTMin = nullptr;
+    QLabel* Label16 = nullptr;
+    QLineEdit* editMaxMult = nullptr;
+    QPushButton* Button1 = nullptr;
+
+    // The twelve settings; only the settings pass writes them.
+    ratiowise::TuningLimits Limits;
+    // The last rendered chart, at the chart area's size.
+    ratiowise::Raster ChartBitmap;
+    // The options window, created hidden with this window as its owner.
+    TfrmMoreOptions* OptionsForm = nullptr;
+
+    // Handlers.
+    void FormCreate();
+    void FormResize();
+    void Image1MouseMove(std::int64_t X, std::int64_t Y);
+    // The settings pass. Returns whether it reached its end (stored, rewrote and redrew).
+    bool ConfigChanged();
+    // Key is the Windows-style key code: 13 Enter, 27 Escape; other keys do nothing.
+    void editConfigKeyDown(QLineEdit* Sender, int Key);
+    void Button1Click();
+    // Renders the chart into ChartBitmap at its size and brings it to the screen.
+    void Redraw();
+
+    // The fields in the order the settings pass reads them (and the tab order).
+    const std::array<QLineEdit*, ratiowise::FieldCount>& ConfigFields() const { return fields_; }
+    // How many times Redraw ran since the window was created.
+    int RedrawCount() const { return redrawCount_; }
+    // The decimal separator of the user's locale, used by the readout.
+    const std::string& DecimalSeparator() const { return separator_; }
+
+  protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+  private:
+    void BuildControls();
+    void AlignControls();
+    void FormPaint();
+    void TakeLocale();
+    void ShowError(const char* message);
+
+    std::array<QLineEdit*, ratiowise::FieldCount> fields_{};
+    std::string separator_ = ".";
+    int redrawCount_ = 0;
+    // Set while the settings pass runs (and its error box is open), so that the focus changes
+    // caused by the box do not start another pass.
+    bool inSettingsPass_ = false;
+    // Set when a mouse press moved the focus out of a field and the pass showed an error box:
+    // the box has taken that click, so its press is not delivered afterwards.
+    bool swallowPress_ = false;
+};
+
+// The one main window, set before its construction begins.
+extern TfrmMain* frmMain;

@@ -1,0 +1,37 @@
+// The options window: one check box for each memory ratio and each LDT multiplier, built from
+// the frequency tables. Every change of a box writes its enabled flag and redraws the chart.
+#pragma once
+
+#include <QWidget>
+
+class QCheckBox;
+class QFrame;
+class QLabel;
+
+class TfrmMoreOptions : public QWidget {
+    Q_OBJECT
+
+  public:
+    // `owner` is the main window: this window stays above it and is destroyed with it.
+    explicit TfrmMoreOptions(QWidget* owner);
+
+    QLabel* lblRatios = nullptr;
+    QLabel* lblLDTMults = nullptr;
+    QFrame* Bevel1 = nullptr;
+
+    void FormCreate();
+    void FormClose();
+    void RatioCheckClick(QCheckBox* Sender);
+    void LDTMultCheckClick(QCheckBox* Sender);
+
+  protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+  private:
+    void CaptionLDTMults();
+
+    // Whether the window has been placed over its owner (at its first showing only).
+    bool placed_ = false;
+};
