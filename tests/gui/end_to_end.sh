@@ -1,0 +1,131 @@
+#!/usr/bin/env bash
+# The real program under an X server of its own: its window is found by its exact caption, has
+# the client size of the layout and sits centred on the screen; the chart area of a screenshot
+# equals, pixel for pixel, the chart that the command line renders at the same size; a bad CPU
+# minimum followed by Tab shows exactly one "Error" box, after which the focus is in the next
+# field; and a good pass redraws the chart for the new settings.
+#
+# usage: end_to_end.sh PATH/TO/ratiowise PATH/TO/ratiowise-cli
+set -euo pipefail
+
+app=$1
+cli=$2
+
+missing=()
+for tool in Xvfb xdotool xprop import compare convert; do
+    command -v "$tool" >/dev/null 2>&1 || missing+=("$tool")
+done
+if ((${#missing[@]} > 0)); then
+    echo "end-to-end test needs: ${missing[*]} (Debian: xvfb xdotool x11-utils imagemagick)"
+    if [[ -n "${CI:-}" ]]; then
+        exit 1
+    fi
+    exit 77
+fi
+
+work=$(mktemp -d)
+xvfb_pid=""
+app_pid=""
+cleanup() {
+    if [[ -n "$app_pid" ]]; then kill "$app_pid" 2>/dev/null || true; fi
+    if [[ -n "$xvfb_pid" ]]; then kill "$xvfb_pid" 2>/dev/null || true; fi
+    wait 2>/dev/null || true
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() {
+    echo "FAIL: $*"
+    exit 1
+}
+
+# An X server on a free display number of its own choosing.
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+xvfb_pid=$!
+for _ in $(seq 100); do
+    [[ -s "$work/display" ]] && break
+    sleep 0.1
+done
+[[ -s "$work/display" ]] || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
+export DISPLAY=":$(head -n1 "$work/display")"
+export QT_QPA_PLATFORM=xcb
+unset QT_SCALE_FACTOR QT_SCREEN_SCALE_FACTORS QT_AUTO_SCREEN_SCALE_FACTOR QT_FONT_DPI
+
+"$app" >"$work/app.log" 2>&1 &
+app_pid=$!
+
+win=$(timeout 20 xdotool search --sync --onlyvisible --name '^Ratiowise$' | head -n1) ||
+    fail "no window captioned Ratiowise: $(cat "$work/app.log")"
+name=$(xprop -id "$win" _NET_WM_NAME | sed -n 's/^_NET_WM_NAME(UTF8_STRING) = "\(.*\)"$/\1/p')
+[[ "$name" == "Ratiowise" ]] || fail "window title is '$name'"
+
+eval "$(xdotool getwindowgeometry --shell "$win")"
+[[ "$WIDTH" == 688 && "$HEIGHT" == 446 ]] || fail "client size ${WIDTH}x${HEIGHT}, not 688x446"
+# No window manager: the window sits where the program put it, centred on the 1024x768 screen.
+[[ "$X" == 168 && "$Y" == 161 ]] || fail "window at $X,$Y, not centred (168,161)"
+
+# Waits until the chart area of the window equals the reference image (the window may still be
+# mapping or repainting), then reports the pixel difference of the last try.
+chart_matches() {
+    local reference=$1 differing="" _
+    for _ in $(seq 50); do
+        import -window "$win" "$work/shot.png"
+        convert "$work/shot.png" -crop 559x424+129+0 +repage "$work/chart.png"
+        differing=$(compare -metric AE "$work/chart.png" "$reference" null: 2>&1 || true)
+        [[ "$differing" == 0 ]] && return 0
+        sleep 0.1
+    done
+    echo "chart area differs from $reference in $differing pixels"
+    return 1
+}
+
+"$cli" chart --width 559 --height 424 --out "$work/default.ppm"
+chart_matches "$work/default.ppm" || fail "default chart"
+[[ -z "$(xdotool search --onlyvisible --name '^Error$' || true)" ]] || fail "error box at start"
+
+# Types into the field at the given top of the settings panel (fields are at left 72).
+click_field() {
+    xdotool mousemove $((X + 72 + 24)) $((Y + $1 + 11)) click 1
+    sleep 0.2
+}
+
+# Expects exactly one error box to open, then answers it with Enter (its OK button).
+one_error_box() {
+    local boxes
+    timeout 10 xdotool search --sync --onlyvisible --name '^Error$' >/dev/null ||
+        fail "no error box after $1"
+    sleep 0.3
+    boxes=$(xdotool search --onlyvisible --name '^Error$' | wc -l)
+    [[ "$boxes" == 1 ]] || fail "$boxes error boxes after $1"
+    xdotool key Return
+    for _ in $(seq 50); do
+        [[ -z "$(xdotool search --onlyvisible --name '^Error$' || true)" ]] && return 0
+        sleep 0.1
+    done
+    fail "the error box did not close"
+}
+
+# 'abc' in the CPU minimum, then Tab: one box; nothing is stored or redrawn.
+click_field 24
+xdotool key ctrl+a
+xdotool type abc
+xdotool key Tab
+one_error_box "Tab from a bad CPU minimum"
+chart_matches "$work/default.ppm" || fail "chart changed after a failed pass"
+
+# The focus is back in the CPU maximum (where Tab took it): what is typed now lands there.
+sleep 0.3
+xdotool key ctrl+a
+xdotool type 2600
+# Back to the CPU minimum: the pass stops at it again, with one more box.
+xdotool key shift+Tab
+one_error_box "Shift+Tab with a bad CPU minimum"
+sleep 0.3
+xdotool key ctrl+a
+xdotool type 2200
+xdotool key Return
+"$cli" chart --width 559 --height 424 --cpu-max=2600 --out "$work/cpumax.ppm"
+chart_matches "$work/cpumax.ppm" || fail "chart after CPU maximum 2600"
+[[ -z "$(xdotool search --onlyvisible --name '^Error$' || true)" ]] || fail "error box after Enter"
+
+echo "end-to-end: window, chart pixels, error box and settings pass as expected"
