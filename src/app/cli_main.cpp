@@ -24,8 +24,8 @@ constexpr int ExitUsage = 2;
 
 // The command-line name of each field's option, in pass order.
 constexpr std::array<const char*, FieldCount> FieldOptions = {
-    "cpu-min", "cpu-max", "cpu-graph-min", "max-mult", "mem-min",  "mem-max",
-    "mem-graph-min", "ldt-min", "ldt-max", "ldt-graph-min", "htt-min", "htt-max",
+    "cpu-min",       "cpu-max", "cpu-graph-min", "max-mult",      "mem-min", "mem-max",
+    "mem-graph-min", "ldt-min", "ldt-max",       "ldt-graph-min", "htt-min", "htt-max",
 };
 
 void PrintUsage(std::FILE* out) {
@@ -70,7 +70,8 @@ field's message, such as "Invalid CPU minimum", is printed on standard error).
 
 [[noreturn]] void UsageError(const std::string& message) {
     std::fprintf(stderr, "ratiowise-cli: %s\n", message.c_str());
-    std::fprintf(stderr, "Try 'ratiowise-cli --help' for more information.\n");
+    std::fprintf(stderr, "Usage: ratiowise-cli [OPTION]... COMMAND [ARGUMENT]...\n"
+                         "Try 'ratiowise-cli --help' for more information.\n");
     std::exit(ExitUsage);
 }
 
@@ -275,8 +276,8 @@ int CommandSettings(const Options& options, const TuningLimits& limits) {
     if (options.json) {
         std::string out = "{";
         for (int i = 0; i < FieldCount; ++i) {
-            out += (i == 0 ? "" : ",") + JsonString(Fields[i].editName) + ":" +
-                   JsonString(texts[i]);
+            out +=
+                (i == 0 ? "" : ",") + JsonString(Fields[i].editName) + ":" + JsonString(texts[i]);
         }
         std::printf("%s}\n", out.c_str());
         return 0;

@@ -11,8 +11,7 @@ namespace ratiowise {
 
 // Paints the whole chart for `limits` and the frequency tables onto `canvas`, `width` x
 // `height` pixels (normally the raster's own size).
-void DrawChart(Raster& canvas, std::int32_t width, std::int32_t height,
-               const TuningLimits& limits);
+void DrawChart(Raster& canvas, std::int32_t width, std::int32_t height, const TuningLimits& limits);
 
 // Blends each channel toward the target's: Round((1 - weight) * a + weight * b) in extended
 // precision, capped at 255. Bits 24 to 30 of `color` pass through; bit 31 is cleared.

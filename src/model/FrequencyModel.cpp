@@ -108,8 +108,7 @@ void DeriveClocks(OperatingPoint& point) {
         return;
     }
     point.CPUClock = static_cast<double>(static_cast<long double>(point.HTT) * point.CPUMult);
-    const long double q =
-        static_cast<long double>(point.CPUMult) / RatioValues[point.RatioIndex];
+    const long double q = static_cast<long double>(point.CPUMult) / RatioValues[point.RatioIndex];
     point.MemDivider = static_cast<std::int32_t>(std::ceil(q));
     point.MemClock =
         static_cast<double>(static_cast<long double>(point.CPUClock) / point.MemDivider);
