@@ -1,14 +1,18 @@
-// The operating-point choice, the derived clocks and the readout texts on arbitrary limits (any
-// finite double: equal and inverted pairs included) and flag sets.
+// The operating-point choice, the derived clocks, the readout texts and the chart on arbitrary
+// limits (any finite double: equal and inverted pairs included), flag sets and small rasters.
 #include "FuzzCheck.h"
+#include "chart/Chart.h"
+#include "chart/Raster.h"
 #include "model/FrequencyModel.h"
 #include "text/Readout.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <fuzzer/FuzzedDataProvider.h>
+#include <set>
 
 using namespace ratiowise;
 
@@ -66,5 +70,33 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(!std::isnan(p.CPUClock) && !std::isnan(p.MemClock) && !std::isnan(p.LDTClock));
     const ReadoutTexts t = ReadoutAt(limits, x, width, ".");
     FUZZ_CHECK(t.lblHTT.rfind("HTT = ", 0) == 0 && t.lblMem.back() == ')');
+
+    // The chart paints every pixel of a raster at least 2 wide, and only in the colours it
+    // knows: the four column colours, their twelve marks and the three curves.
+    const auto rasterWidth = in.ConsumeIntegralInRange<std::int32_t>(-1, 40);
+    const auto rasterHeight = in.ConsumeIntegralInRange<std::int32_t>(-1, 40);
+    Raster raster(rasterWidth, rasterHeight);
+    std::fill(raster.Pixels(), raster.Pixels() + std::int64_t{raster.Width()} * raster.Height(),
+              0x12345678u);
+    DrawChart(raster, rasterWidth, rasterHeight, limits);
+    static const std::set<TColor> known = [] {
+        std::set<TColor> colors;
+        for (const TColor column : {clWhite, clSilver, BlendColor(clWhite, clBlack, 0.1),
+                                    BlendColor(clSilver, clBlack, 0.1)}) {
+            colors.insert(column);
+            for (const TColor curve : {clRed, clGreen, clBlue}) {
+                colors.insert(BlendColor(column, curve, 0.25));
+                colors.insert(curve);
+            }
+        }
+        return colors;
+    }();
+    for (std::int32_t row = 0; row < raster.Height(); ++row) {
+        for (std::int32_t col = 0; col < raster.Width(); ++col) {
+            if (raster.Width() >= 2) {
+                FUZZ_CHECK(known.count(raster.PixelAt(col, row)) == 1);
+            }
+        }
+    }
     return 0;
 }
