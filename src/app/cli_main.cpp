@@ -1,16 +1,25 @@
 // ratiowise-cli: the headless face of Ratiowise, for people who script or post tables.
 // Settings options take the text exactly as the matching entry field reads it.
+#include "chart/Chart.h"
+#include "chart/Raster.h"
 #include "model/FrequencyModel.h"
 #include "text/NumberText.h"
 #include "text/Readout.h"
 #include "text/Settings.h"
 
+#include <png.h>
+
+#include <algorithm>
 #include <array>
+#include <cctype>
+#include <cerrno>
 #include <charconv>
 #include <clocale>
 #include <cmath>
+#include <csetjmp>
 #include <cstdio>
 #include <cstring>
+#include <new>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -22,10 +31,15 @@ using namespace ratiowise;
 
 constexpr int ExitUsage = 2;
 
+// The largest chart the chart command draws: each side at most 32768 pixels and at most 2^28
+// pixels in all (a raster of 1 GiB). The table command takes widths up to the same side.
+constexpr std::int64_t MaxSide = 32768;
+constexpr std::int64_t MaxPixels = std::int64_t{1} << 28;
+
 // The command-line name of each field's option, in pass order.
 constexpr std::array<const char*, FieldCount> FieldOptions = {
-    "cpu-min", "cpu-max", "cpu-graph-min", "max-mult", "mem-min",  "mem-max",
-    "mem-graph-min", "ldt-min", "ldt-max", "ldt-graph-min", "htt-min", "htt-max",
+    "cpu-min",       "cpu-max", "cpu-graph-min", "max-mult",      "mem-min", "mem-max",
+    "mem-graph-min", "ldt-min", "ldt-max",       "ldt-graph-min", "htt-min", "htt-max",
 };
 
 void PrintUsage(std::FILE* out) {
@@ -38,6 +52,15 @@ Ratiowise window does.
 Commands:
   point HTT...           the operating point for each HTT value (in MHz)
   settings               the twelve settings, written as the window's fields show them
+  chart --width W --height H --out FILE
+                         draw the chart, W x H pixels, into FILE: PNG when FILE ends in
+                         .png, binary PPM (P6) when it ends in .ppm. W and H are whole
+                         numbers from 1 to 32768, and W x H at most 268435456 pixels
+  table --width W        one row for each column x = 0..W-1 of a chart W pixels wide
+                         (W from 1 to 32768): x, the column's HTT, the operating point
+                         and the four readout texts for the mouse over column x; CSV with
+                         a header (fields quoted as RFC 4180 says), or with --json one
+                         object a line
 
 Settings (TEXT is read exactly as the matching entry field reads it; --opt TEXT also works):
   --cpu-min=TEXT         CPU minimum (default 2200)
@@ -58,19 +81,24 @@ Settings (TEXT is read exactly as the matching entry field reads it; --opt TEXT 
                          (1.0 1.5 2.0 2.5 3.0 4.0 5.0; default 0011111)
 
 Output:
-  --json                 one JSON object a line instead of text for people
+  --json                 one JSON object a line instead of text for people (point,
+                         settings, table)
   --decimal-separator=C  decimal separator of the readout texts (default: the locale's)
+  --width=W, --height=H  the chart's size in pixels (chart; table takes --width only)
+  --out=FILE             the file that chart writes
   -h, --help             show this help and exit
   --version              show the version and exit
 
-Exit status: 0 on success, 2 for a usage error or a text that is not a number (the
-field's message, such as "Invalid CPU minimum", is printed on standard error).
+Exit status: 0 on success, 2 for a usage error, a text that is not a number (the
+field's message, such as "Invalid CPU minimum", is printed on standard error), a
+chart size out of range or a file that cannot be written.
 )");
 }
 
 [[noreturn]] void UsageError(const std::string& message) {
     std::fprintf(stderr, "ratiowise-cli: %s\n", message.c_str());
-    std::fprintf(stderr, "Try 'ratiowise-cli --help' for more information.\n");
+    std::fprintf(stderr, "Usage: ratiowise-cli [OPTION]... COMMAND [ARGUMENT]...\n"
+                         "Try 'ratiowise-cli --help' for more information.\n");
     std::exit(ExitUsage);
 }
 
@@ -80,6 +108,9 @@ struct Options {
     std::array<unsigned char, LDTMultCount> ldtMults{};
     bool json = false;
     std::optional<std::string> separator;
+    std::optional<std::string> width;
+    std::optional<std::string> height;
+    std::optional<std::string> out;
     std::vector<std::string> positional;
 };
 
@@ -158,6 +189,18 @@ Options ParseArguments(int argc, char** argv) {
                 UsageError("--decimal-separator needs a character");
             }
             options.separator = std::string(sep);
+            continue;
+        }
+        if (name == "width") {
+            options.width = std::string(takeValue());
+            continue;
+        }
+        if (name == "height") {
+            options.height = std::string(takeValue());
+            continue;
+        }
+        if (name == "out") {
+            options.out = std::string(takeValue());
             continue;
         }
         if (name == "ratios") {
@@ -275,8 +318,8 @@ int CommandSettings(const Options& options, const TuningLimits& limits) {
     if (options.json) {
         std::string out = "{";
         for (int i = 0; i < FieldCount; ++i) {
-            out += (i == 0 ? "" : ",") + JsonString(Fields[i].editName) + ":" +
-                   JsonString(texts[i]);
+            out +=
+                (i == 0 ? "" : ",") + JsonString(Fields[i].editName) + ":" + JsonString(texts[i]);
         }
         std::printf("%s}\n", out.c_str());
         return 0;
@@ -284,6 +327,224 @@ int CommandSettings(const Options& options, const TuningLimits& limits) {
     for (int i = 0; i < FieldCount; ++i) {
         const std::string label = std::string(Fields[i].group) + " " + Fields[i].caption;
         std::printf("%-26s %s\n", label.c_str(), texts[i].c_str());
+    }
+    return 0;
+}
+
+// A size in pixels: a whole number from 1 to MaxSide, digits only.
+std::int32_t ParseSize(std::string_view option, const std::optional<std::string>& text) {
+    if (!text) {
+        UsageError("--" + std::string(option) + " is needed");
+    }
+    const std::string_view digits = *text;
+    std::int64_t value = 0;
+    bool ok = !digits.empty() && digits.size() <= 9 &&
+              digits.find_first_not_of("0123456789") == std::string_view::npos;
+    if (ok) {
+        std::from_chars(digits.data(), digits.data() + digits.size(), value);
+        ok = value >= 1 && value <= MaxSide;
+    }
+    if (!ok) {
+        UsageError("--" + std::string(option) + " takes a whole number of pixels from 1 to " +
+                   std::to_string(MaxSide) + ", not '" + *text + "'");
+    }
+    return static_cast<std::int32_t>(value);
+}
+
+enum class ImageFormat { Png, Ppm };
+
+std::optional<ImageFormat> FormatOfFile(std::string_view path) {
+    const auto dot = path.rfind('.');
+    if (dot == std::string_view::npos || path.find('/', dot) != std::string_view::npos) {
+        return std::nullopt;
+    }
+    std::string ext(path.substr(dot + 1));
+    std::transform(ext.begin(), ext.end(), ext.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    if (ext == "png") {
+        return ImageFormat::Png;
+    }
+    if (ext == "ppm") {
+        return ImageFormat::Ppm;
+    }
+    return std::nullopt;
+}
+
+// One row of the raster as 8-bit red, green and blue.
+void RowToRGB(const Raster& raster, std::int32_t y, unsigned char* rgb) {
+    const std::uint32_t* pixel = raster.Pixels() + static_cast<std::size_t>(y) * raster.Width();
+    for (std::int32_t x = 0; x < raster.Width(); ++x) {
+        const std::uint32_t p = pixel[x]; // 0xFFRRGGBB
+        *rgb++ = static_cast<unsigned char>(p >> 16);
+        *rgb++ = static_cast<unsigned char>(p >> 8);
+        *rgb++ = static_cast<unsigned char>(p);
+    }
+}
+
+bool WritePpm(std::FILE* file, const Raster& raster) {
+    if (std::fprintf(file, "P6\n%d %d\n255\n", raster.Width(), raster.Height()) < 0) {
+        return false;
+    }
+    std::vector<unsigned char> row(static_cast<std::size_t>(raster.Width()) * 3);
+    for (std::int32_t y = 0; y < raster.Height(); ++y) {
+        RowToRGB(raster, y, row.data());
+        if (std::fwrite(row.data(), 1, row.size(), file) != row.size()) {
+            return false;
+        }
+    }
+    return true;
+}
+
+struct PngErrorText {
+    char text[200] = "";
+};
+
+void PngError(png_structp png, png_const_charp message) {
+    auto* error = static_cast<PngErrorText*>(png_get_error_ptr(png));
+    std::snprintf(error->text, sizeof error->text, "%s", message);
+    png_longjmp(png, 1);
+}
+
+void PngWarning(png_structp, png_const_charp) {}
+
+// The libpng calls, apart so that the jump back on an error crosses no C++ object: the row
+// buffer belongs to the caller.
+bool WritePngRows(png_structp png, png_infop info, std::FILE* file, const Raster& raster,
+                  unsigned char* row) {
+    if (setjmp(png_jmpbuf(png))) {
+        return false;
+    }
+    png_init_io(png, file);
+    png_set_IHDR(png, info, static_cast<png_uint_32>(raster.Width()),
+                 static_cast<png_uint_32>(raster.Height()), 8, PNG_COLOR_TYPE_RGB,
+                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(png, info);
+    for (std::int32_t y = 0; y < raster.Height(); ++y) {
+        RowToRGB(raster, y, row);
+        png_write_row(png, row);
+    }
+    png_write_end(png, nullptr);
+    return true;
+}
+
+bool WritePng(std::FILE* file, const Raster& raster, std::string& error) {
+    std::vector<unsigned char> row(static_cast<std::size_t>(raster.Width()) * 3);
+    PngErrorText pngError;
+    png_structp png =
+        png_create_write_struct(PNG_LIBPNG_VER_STRING, &pngError, PngError, PngWarning);
+    png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
+    if (info == nullptr) {
+        png_destroy_write_struct(&png, nullptr);
+        error = "libpng could not start";
+        return false;
+    }
+    const bool ok = WritePngRows(png, info, file, raster, row.data());
+    png_destroy_write_struct(&png, &info);
+    if (!ok) {
+        error = pngError.text;
+    }
+    return ok;
+}
+
+int CommandChart(const Options& options, const TuningLimits& limits) {
+    if (options.positional.size() != 1) {
+        UsageError("chart takes no arguments");
+    }
+    if (options.json) {
+        UsageError("chart writes a picture; --json does not apply");
+    }
+    const std::int32_t width = ParseSize("width", options.width);
+    const std::int32_t height = ParseSize("height", options.height);
+    if (std::int64_t{width} * height > MaxPixels) {
+        UsageError("a chart of " + std::to_string(width) + " x " + std::to_string(height) +
+                   " pixels is larger than the " + std::to_string(MaxPixels) +
+                   " pixels that chart draws");
+    }
+    if (!options.out) {
+        UsageError("--out is needed");
+    }
+    const std::string& path = *options.out;
+    const std::optional<ImageFormat> format = FormatOfFile(path);
+    if (!format) {
+        UsageError("--out must name a .png or a .ppm file, not '" + path + "'");
+    }
+
+    Raster raster;
+    try {
+        raster.Resize(width, height);
+    } catch (const std::bad_alloc&) {
+        std::fprintf(stderr, "ratiowise-cli: not enough memory for a chart of %d x %d pixels\n",
+                     width, height);
+        return ExitUsage;
+    }
+    DrawChart(raster, width, height, limits);
+
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    if (file == nullptr) {
+        std::fprintf(stderr, "ratiowise-cli: cannot write '%s': %s\n", path.c_str(),
+                     std::strerror(errno));
+        return ExitUsage;
+    }
+    std::string error;
+    bool ok = *format == ImageFormat::Png ? WritePng(file, raster, error) : WritePpm(file, raster);
+    if (!ok && error.empty()) {
+        error = std::strerror(errno);
+    }
+    if (std::fclose(file) != 0 && ok) {
+        ok = false;
+        error = std::strerror(errno);
+    }
+    if (!ok) {
+        std::fprintf(stderr, "ratiowise-cli: cannot write '%s': %s\n", path.c_str(), error.c_str());
+        return ExitUsage;
+    }
+    return 0;
+}
+
+// A CSV field, quoted when it holds a comma, a quote or a line break; quotes are doubled.
+std::string CsvField(std::string_view text) {
+    if (text.find_first_of(",\"\r\n") == std::string_view::npos) {
+        return std::string(text);
+    }
+    std::string out = "\"";
+    for (const char c : text) {
+        out += c;
+        if (c == '"') {
+            out += '"';
+        }
+    }
+    return out + "\"";
+}
+
+int CommandTable(const Options& options, const TuningLimits& limits) {
+    if (options.positional.size() != 1) {
+        UsageError("table takes no arguments");
+    }
+    const std::int32_t width = ParseSize("width", options.width);
+    const std::string sep = options.separator ? *options.separator : LocaleSeparator();
+    if (!options.json) {
+        std::printf("x,HTT,LDTIndex,CPUMult,RatioIndex,LDTClock,CPUClock,MemDivider,MemClock,"
+                    "lblHTT,lblLDT,lblCPU,lblMem\n");
+    }
+    for (std::int32_t x = 0; x < width; ++x) {
+        const OperatingPoint p = OperatingPointAt(limits, ColumnToHTT(limits, x, width));
+        const ReadoutTexts t = ReadoutTextsFor(p, sep);
+        std::string line;
+        if (options.json) {
+            line = "{\"x\":" + std::to_string(x) + "," + PointJsonMembers(p) +
+                   ",\"lblHTT\":" + JsonString(t.lblHTT) + ",\"lblLDT\":" + JsonString(t.lblLDT) +
+                   ",\"lblCPU\":" + JsonString(t.lblCPU) + ",\"lblMem\":" + JsonString(t.lblMem) +
+                   "}\n";
+        } else {
+            const bool ratio = p.RatioIndex != NoIndex;
+            line = std::to_string(x) + "," + JsonNumber(p.HTT) + "," + std::to_string(p.LDTIndex) +
+                   "," + (ratio ? JsonNumber(p.CPUMult) : "") + "," + std::to_string(p.RatioIndex) +
+                   "," + JsonNumber(p.LDTClock) + "," + (ratio ? JsonNumber(p.CPUClock) : "") +
+                   "," + (ratio ? std::to_string(p.MemDivider) : "") + "," +
+                   JsonNumber(p.MemClock) + "," + CsvField(t.lblHTT) + "," + CsvField(t.lblLDT) +
+                   "," + CsvField(t.lblCPU) + "," + CsvField(t.lblMem) + "\n";
+        }
+        std::fputs(line.c_str(), stdout);
     }
     return 0;
 }
@@ -296,8 +557,14 @@ int main(int argc, char** argv) {
         UsageError("no command given");
     }
     const std::string& command = options.positional.front();
-    if (command != "point" && command != "settings") {
+    if (command != "point" && command != "settings" && command != "chart" && command != "table") {
         UsageError("unknown command '" + command + "'");
+    }
+    if (command != "chart" && command != "table" && options.width) {
+        UsageError("--width applies to chart and table only");
+    }
+    if (command != "chart" && (options.height || options.out)) {
+        UsageError("--height and --out apply to chart only");
     }
 
     TuningLimits limits;
@@ -311,6 +578,12 @@ int main(int argc, char** argv) {
 
     if (command == "point") {
         return CommandPoint(options, limits);
+    }
+    if (command == "chart") {
+        return CommandChart(options, limits);
+    }
+    if (command == "table") {
+        return CommandTable(options, limits);
     }
     return CommandSettings(options, limits);
 }

@@ -30,7 +30,7 @@ constexpr TColor ColorFromPixel(std::uint32_t p) {
 }
 
 class Raster {
-public:
+  public:
     Raster() = default;
     Raster(std::int32_t width, std::int32_t height) { Resize(width, height); }
 
@@ -54,7 +54,7 @@ public:
     void LineTo(std::int64_t x, std::int64_t y);
     void SetPixel(std::int64_t x, std::int64_t y, TColor color);
 
-private:
+  private:
     std::int32_t width_ = 0;
     std::int32_t height_ = 0;
     std::vector<std::uint32_t> pixels_;

@@ -32,6 +32,30 @@ long double ScoreScale(double maximum, double minimum) {
     return width == 0.0L ? 1.0L : width;
 }
 
+// The memory divider for every ratio and half-step count: the smallest integer not less than
+// (j / 2) / RatioValues[k], the quotient kept in extended precision up to the rounding. The
+// stored 2/3 and 11/12 lie just below their fractions, so their exact multiples divide by one
+// more. Depends on constants only, so it is worked out once.
+struct DividerTable {
+    std::int32_t divider[RatioCount][MaxHalfSteps + 1];
+};
+
+std::int32_t Divider(int ratio, long double mult) {
+    return static_cast<std::int32_t>(std::ceil(mult / RatioValues[ratio]));
+}
+
+DividerTable MakeDividerTable() {
+    DividerTable table{};
+    for (int k = 0; k < RatioCount; ++k) {
+        for (int j = 1; j <= MaxHalfSteps; ++j) {
+            table.divider[k][j] = Divider(k, static_cast<long double>(j) / 2);
+        }
+    }
+    return table;
+}
+
+const DividerTable Dividers = MakeDividerTable();
+
 } // namespace
 
 void ChooseOperatingPoint(const TuningLimits& limits, double HTT, double& CPUMult,
@@ -54,43 +78,75 @@ void ChooseOperatingPoint(const TuningLimits& limits, double HTT, double& CPUMul
         }
     }
 
-    // The CPU multiplier and the memory ratio, chosen together by the smallest score.
-    const long double cpuBound = static_cast<long double>(limits.CPUMax) * ClockTolerance;
-    const long double memBound = static_cast<long double>(limits.MemMax) * ClockTolerance;
-    const long double cpuScale = ScoreScale(limits.CPUMax, limits.CPUMin);
-    const long double memScale = ScoreScale(limits.MemMax, limits.MemMin);
-    double best = -1.0; // 'no candidate yet'
+    // The CPU multiplier and the memory ratio, chosen together by the smallest score. Every
+    // ratio tries the half steps from 1 upwards and stops at the first whose CPU clock exceeds
+    // the widened maximum, or past MaxMultHalves: the same count for every ratio. The CPU clock
+    // and the CPU term of the score depend on the half step alone.
     RatioIndex = NoIndex;
+    int enabled[RatioCount];
+    int enabledCount = 0;
     for (int k = 0; k < RatioCount; ++k) {
-        if (RatioEnabled[k] == 0) {
+        if (RatioEnabled[k] != 0) {
+            enabled[enabledCount++] = k;
+        }
+    }
+    if (enabledCount == 0) {
+        return;
+    }
+    const long double cpuBound = static_cast<long double>(limits.CPUMax) * ClockTolerance;
+    int lastHalfStep = 0;
+    while (lastHalfStep < MaxHalfSteps && lastHalfStep < limits.MaxMultHalves &&
+           !(static_cast<long double>(lastHalfStep + 1) * htt / 2 > cpuBound)) {
+        ++lastHalfStep;
+    }
+
+    // The candidates are visited from the highest half step down, where the CPU term is
+    // usually smallest, so that a good score comes early. A half step whose CPU term alone,
+    // rounded to double, lies above the best score cannot win with any ratio: the memory term
+    // is never negative and every rounding on the way is monotone. For a positive HTT the CPU
+    // clock falls with the half step, so once the clock is at or under CPUMax the CPU term only
+    // grows further down, and the first half step that cannot win ends the search.
+    // The visiting order of the choice is ratio by ratio, half steps ascending, and the first
+    // of equal scores wins, so ties go to the lower ratio index, then the lower half step.
+    const long double cpuScale = ScoreScale(limits.CPUMax, limits.CPUMin);
+    const long double memBound = static_cast<long double>(limits.MemMax) * ClockTolerance;
+    const long double memScale = ScoreScale(limits.MemMax, limits.MemMin);
+    const bool rising = HTT > 0;
+    bool found = false;
+    double best = 0;
+    int bestRatio = 0;
+    int bestHalfStep = 0;
+    for (int j = lastHalfStep; j >= 1; --j) {
+        const double cpu = static_cast<double>(static_cast<long double>(j) * htt / 2);
+        const long double cpuTerm = (static_cast<long double>(limits.CPUMax) - cpu) / cpuScale;
+        const long double cpuSquare = cpuTerm * cpuTerm;
+        if (found && static_cast<double>(cpuSquare) > best) {
+            if (rising && cpu <= limits.CPUMax) {
+                break;
+            }
             continue;
         }
-        for (int j = 1; j <= MaxHalfSteps; ++j) {
-            const long double cpuExt = static_cast<long double>(j) * htt / 2;
-            if (cpuExt > cpuBound) {
-                break;
-            }
-            if (j > limits.MaxMultHalves) {
-                break;
-            }
-            const double cpu = static_cast<double>(cpuExt);
-            // The quotient stays in extended precision up to the rounding: the stored 2/3 and
-            // 11/12 lie just below their fractions, so exact multiples divide by one more.
-            const long double q = (static_cast<long double>(j) / 2) / RatioValues[k];
-            const auto divider = static_cast<std::int32_t>(std::ceil(q));
-            const double mem = static_cast<double>(static_cast<long double>(cpu) / divider);
+        const long double cpuExt = cpu;
+        for (int e = 0; e < enabledCount; ++e) {
+            const int k = enabled[e];
+            const double mem = static_cast<double>(cpuExt / Dividers.divider[k][j]);
             if (static_cast<long double>(mem) > memBound) {
                 continue; // a larger multiplier can give a larger divider and a lower clock
             }
-            const long double cpuTerm = (static_cast<long double>(limits.CPUMax) - cpu) / cpuScale;
             const long double memTerm = (static_cast<long double>(limits.MemMax) - mem) / memScale;
-            const double score = static_cast<double>(cpuTerm * cpuTerm + memTerm * memTerm);
-            if (score < best || best < 0) {
-                CPUMult = static_cast<double>(static_cast<long double>(j) / 2);
-                RatioIndex = k;
+            const double score = static_cast<double>(cpuSquare + memTerm * memTerm);
+            if (!found || score < best ||
+                (score == best && (k < bestRatio || (k == bestRatio && j < bestHalfStep)))) {
+                found = true;
                 best = score;
+                bestRatio = k;
+                bestHalfStep = j;
             }
         }
+    }
+    if (found) {
+        CPUMult = static_cast<double>(static_cast<long double>(bestHalfStep) / 2);
+        RatioIndex = bestRatio;
     }
 }
 
@@ -108,8 +164,7 @@ void DeriveClocks(OperatingPoint& point) {
         return;
     }
     point.CPUClock = static_cast<double>(static_cast<long double>(point.HTT) * point.CPUMult);
-    const long double q =
-        static_cast<long double>(point.CPUMult) / RatioValues[point.RatioIndex];
+    const long double q = static_cast<long double>(point.CPUMult) / RatioValues[point.RatioIndex];
     point.MemDivider = static_cast<std::int32_t>(std::ceil(q));
     point.MemClock =
         static_cast<double>(static_cast<long double>(point.CPUClock) / point.MemDivider);

@@ -61,7 +61,7 @@ struct OperatingPoint {
     double CPUMult = NoClock; // -1.0 when RatioIndex is -1: no multiplier was chosen
     std::int32_t RatioIndex = NoIndex;
     double LDTClock = NoClock;
-    double CPUClock = NoClock; // -1.0 when RatioIndex is -1, like the other missing clocks
+    double CPUClock = NoClock;         // -1.0 when RatioIndex is -1, like the other missing clocks
     std::int32_t MemDivider = NoIndex; // -1 when RatioIndex is -1
     double MemClock = NoClock;
 };

@@ -9,18 +9,18 @@ ReadoutTexts ReadoutTextsFor(const OperatingPoint& point, std::string_view separ
     const auto mult = [&](double value) { return FormatFixed(value, 4, 1, separator); };
     ReadoutTexts texts;
     texts.lblHTT = "HTT = " + clock(point.HTT);
-    texts.lblLDT = "LDT = " + clock(point.LDTClock) +
-                   (point.LDTIndex == NoIndex
-                        ? std::string(" (no multiplier)")
-                        : " (multiplier " + mult(LDTMults[point.LDTIndex]) + ")");
+    texts.lblLDT =
+        "LDT = " + clock(point.LDTClock) +
+        (point.LDTIndex == NoIndex ? std::string(" (no multiplier)")
+                                   : " (multiplier " + mult(LDTMults[point.LDTIndex]) + ")");
     if (point.RatioIndex == NoIndex) {
         texts.lblCPU = "CPU = " + clock(NoClock) + " (no multiplier)";
         texts.lblMem = "Mem = " + clock(point.MemClock) + " (no ratio)";
     } else {
         texts.lblCPU =
             "CPU = " + clock(point.CPUClock) + " (multiplier " + mult(point.CPUMult) + ")";
-        texts.lblMem = "Mem = " + clock(point.MemClock) + " (ratio " +
-                       RatioNames[point.RatioIndex] + ")";
+        texts.lblMem =
+            "Mem = " + clock(point.MemClock) + " (ratio " + RatioNames[point.RatioIndex] + ")";
     }
     return texts;
 }

@@ -28,18 +28,30 @@ namespace {
 // pass and becomes MaxMultHalves only when every field has been read).
 double* SettingOf(TuningLimits& limits, Field field) {
     switch (field) {
-    case Field::CPUMin: return &limits.CPUMin;
-    case Field::CPUMax: return &limits.CPUMax;
-    case Field::CPUGMin: return &limits.CPUGMin;
-    case Field::MaxMult: return nullptr;
-    case Field::MemMin: return &limits.MemMin;
-    case Field::MemMax: return &limits.MemMax;
-    case Field::MemGMin: return &limits.MemGMin;
-    case Field::LDTMin: return &limits.LDTMin;
-    case Field::LDTMax: return &limits.LDTMax;
-    case Field::LDTGMin: return &limits.LDTGMin;
-    case Field::HTTMin: return &limits.HTTMin;
-    case Field::HTTMax: return &limits.HTTMax;
+    case Field::CPUMin:
+        return &limits.CPUMin;
+    case Field::CPUMax:
+        return &limits.CPUMax;
+    case Field::CPUGMin:
+        return &limits.CPUGMin;
+    case Field::MaxMult:
+        return nullptr;
+    case Field::MemMin:
+        return &limits.MemMin;
+    case Field::MemMax:
+        return &limits.MemMax;
+    case Field::MemGMin:
+        return &limits.MemGMin;
+    case Field::LDTMin:
+        return &limits.LDTMin;
+    case Field::LDTMax:
+        return &limits.LDTMax;
+    case Field::LDTGMin:
+        return &limits.LDTGMin;
+    case Field::HTTMin:
+        return &limits.HTTMin;
+    case Field::HTTMax:
+        return &limits.HTTMax;
     }
     return nullptr;
 }
@@ -69,8 +81,7 @@ std::int32_t MaxMultHalvesFrom(double multiplier) {
 }
 
 std::string MaxMultText(std::int32_t maxMultHalves) {
-    return FormatFixed(static_cast<double>(static_cast<long double>(maxMultHalves) / 2), 4, 1,
-                       ".");
+    return FormatFixed(static_cast<double>(static_cast<long double>(maxMultHalves) / 2), 4, 1, ".");
 }
 
 SettingsPassResult RunSettingsPass(const FieldTexts& texts, TuningLimits& limits) {

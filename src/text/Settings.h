@@ -38,7 +38,9 @@ struct FieldInfo {
 };
 extern const FieldInfo Fields[FieldCount];
 
-inline const FieldInfo& InfoOf(Field field) { return Fields[static_cast<int>(field)]; }
+inline const FieldInfo& InfoOf(Field field) {
+    return Fields[static_cast<int>(field)];
+}
 
 FieldTexts InitialFieldTexts();
 
@@ -52,8 +54,8 @@ std::string MaxMultText(std::int32_t maxMultHalves);
 
 struct SettingsPassResult {
     bool ok = false;
-    int failedField = -1;     // index in pass order of the first field that is not a number
-    std::string maxMultText;  // the rewritten maximum multiplier's text, when ok
+    int failedField = -1;    // index in pass order of the first field that is not a number
+    std::string maxMultText; // the rewritten maximum multiplier's text, when ok
 };
 
 // The settings pass. Reads the texts in pass order into `limits`. At the first text that is

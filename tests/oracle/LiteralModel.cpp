@@ -1,0 +1,73 @@
+#include "oracle/LiteralModel.h"
+
+#include <cmath>
+
+namespace ratiowise::oracle {
+
+void ChooseOperatingPointLiteral(const TuningLimits& limits, double HTT, double& CPUMult,
+                                 std::int32_t& LDTIndex, std::int32_t& RatioIndex) {
+    const long double htt = HTT;
+    LDTIndex = NoIndex;
+    for (int i = 0; i < LDTMultCount; ++i) {
+        if (LDTMultEnabled[i] == 0) {
+            continue;
+        }
+        if (!(static_cast<long double>(LDTMults[i]) * htt <
+              static_cast<long double>(limits.LDTMax) * ClockTolerance)) {
+            continue;
+        }
+        if (LDTIndex == NoIndex || LDTMults[i] > LDTMults[LDTIndex]) {
+            LDTIndex = i;
+        }
+    }
+
+    double best = -1.0;
+    RatioIndex = NoIndex;
+    for (int k = 0; k < RatioCount; ++k) {
+        if (RatioEnabled[k] == 0) {
+            continue;
+        }
+        for (int j = 1; j <= MaxHalfSteps; ++j) {
+            const long double cpuExt = static_cast<long double>(j) * htt / 2;
+            if (cpuExt > static_cast<long double>(limits.CPUMax) * ClockTolerance) {
+                break;
+            }
+            if (j > limits.MaxMultHalves) {
+                break;
+            }
+            const double cpu = static_cast<double>(cpuExt);
+            const long double q = (static_cast<long double>(j) / 2) / RatioValues[k];
+            const auto divider = static_cast<std::int32_t>(std::ceil(q));
+            const double mem = static_cast<double>(static_cast<long double>(cpu) / divider);
+            if (mem > static_cast<long double>(limits.MemMax) * ClockTolerance) {
+                continue;
+            }
+            long double cpuScale = static_cast<long double>(limits.CPUMax) - limits.CPUMin;
+            long double memScale = static_cast<long double>(limits.MemMax) - limits.MemMin;
+            if (cpuScale == 0) {
+                cpuScale = 1; // a window of zero width: the distance in MHz
+            }
+            if (memScale == 0) {
+                memScale = 1;
+            }
+            const long double cpuTerm = (static_cast<long double>(limits.CPUMax) - cpu) / cpuScale;
+            const long double memTerm = (static_cast<long double>(limits.MemMax) - mem) / memScale;
+            const double score = static_cast<double>(cpuTerm * cpuTerm + memTerm * memTerm);
+            if (score < best || best < 0) {
+                CPUMult = static_cast<double>(static_cast<long double>(j) / 2);
+                RatioIndex = k;
+                best = score;
+            }
+        }
+    }
+}
+
+OperatingPoint OperatingPointAtLiteral(const TuningLimits& limits, double HTT) {
+    OperatingPoint point;
+    point.HTT = HTT;
+    ChooseOperatingPointLiteral(limits, HTT, point.CPUMult, point.LDTIndex, point.RatioIndex);
+    DeriveClocks(point);
+    return point;
+}
+
+} // namespace ratiowise::oracle

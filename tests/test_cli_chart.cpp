@@ -1,0 +1,271 @@
+// The chart and table commands of ratiowise-cli, run as a separate process.
+#include "chart/Chart.h"
+#include "chart/Raster.h"
+#include "model/FrequencyModel.h"
+#include "text/Settings.h"
+
+#include <gtest/gtest.h>
+#include <png.h>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace ratiowise;
+namespace fs = std::filesystem;
+
+struct RunResult {
+    int exitCode = -1;
+    std::string out;
+    std::string err;
+};
+
+fs::path TempDir() {
+    const fs::path dir = RATIOWISE_TEST_TMPDIR;
+    fs::create_directories(dir);
+    return dir;
+}
+
+std::string ReadFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// Runs ratiowise-cli with `args` (no shell) in the C locale.
+RunResult RunCli(const std::vector<std::string>& args) {
+    static int serial = 0;
+    const std::string stem = std::to_string(getpid()) + "_" + std::to_string(++serial);
+    const fs::path outPath = TempDir() / ("stdout_" + stem);
+    const fs::path errPath = TempDir() / ("stderr_" + stem);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0644);
+    posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0644);
+    std::vector<std::string> argvText = {RATIOWISE_CLI_PATH};
+    argvText.insert(argvText.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& a : argvText) {
+        argv.push_back(a.data());
+    }
+    argv.push_back(nullptr);
+    std::string localeVar = "LC_ALL=C";
+    char* envp[] = {localeVar.data(), nullptr};
+
+    RunResult result;
+    pid_t pid = 0;
+    const int spawned = posix_spawn(&pid, RATIOWISE_CLI_PATH, &actions, nullptr, argv.data(), envp);
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0) {
+        ADD_FAILURE() << "cannot start " << RATIOWISE_CLI_PATH;
+        return result;
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    result.out = ReadFile(outPath);
+    result.err = ReadFile(errPath);
+    fs::remove(outPath);
+    fs::remove(errPath);
+    return result;
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) {
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+class CliChartTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        std::copy(std::begin(DefaultRatioEnabled), std::end(DefaultRatioEnabled), RatioEnabled);
+        std::copy(std::begin(DefaultLDTMultEnabled), std::end(DefaultLDTMultEnabled),
+                  LDTMultEnabled);
+    }
+
+    // The chart drawn in this process, as rows of 8-bit red, green and blue.
+    static std::string ExpectedRGB(std::int32_t width, std::int32_t height,
+                                   const TuningLimits& limits) {
+        Raster raster(width, height);
+        DrawChart(raster, width, height, limits);
+        std::string rgb;
+        for (std::int32_t y = 0; y < height; ++y) {
+            for (std::int32_t x = 0; x < width; ++x) {
+                const TColor c = raster.PixelAt(x, y); // 0x00BBGGRR
+                rgb += static_cast<char>(c & 0xFF);
+                rgb += static_cast<char>((c >> 8) & 0xFF);
+                rgb += static_cast<char>((c >> 16) & 0xFF);
+            }
+        }
+        return rgb;
+    }
+
+    // The pixels of a binary PPM, after checking its header.
+    static std::string PpmPixels(const std::string& file, std::int32_t width, std::int32_t height) {
+        const std::string header =
+            "P6\n" + std::to_string(width) + " " + std::to_string(height) + "\n255\n";
+        EXPECT_EQ(file.substr(0, header.size()), header);
+        return file.substr(std::min(header.size(), file.size()));
+    }
+};
+
+TEST_F(CliChartTest, PpmMatchesTheChartDrawnInProcess) {
+    const fs::path out = TempDir() / "chart.ppm";
+    fs::remove(out);
+    const RunResult run = RunCli({"chart", "--width", "559", "--height", "424", "--out", out});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.out, "");
+    const std::string pixels = PpmPixels(ReadFile(out), 559, 424);
+    EXPECT_TRUE(pixels == ExpectedRGB(559, 424, DefaultTuningLimits()));
+
+    // The settings options and the tables reach the chart.
+    const RunResult tuned =
+        RunCli({"--ldt-graph-min=999.9999999", "--ratios=01000010", "--htt-min", "180", "chart",
+                "--width=97", "--height=61", "--out=" + out.string()});
+    ASSERT_EQ(tuned.exitCode, 0) << tuned.err;
+    TuningLimits limits = DefaultTuningLimits();
+    limits.LDTGMin = 999.9999999;
+    limits.HTTMin = 180;
+    std::fill(std::begin(RatioEnabled), std::end(RatioEnabled), 0);
+    RatioEnabled[1] = 1;
+    RatioEnabled[6] = 1;
+    EXPECT_TRUE(PpmPixels(ReadFile(out), 97, 61) == ExpectedRGB(97, 61, limits));
+    fs::remove(out);
+}
+
+TEST_F(CliChartTest, PngIsWrittenAndReadable) {
+    for (const char* name : {"chart.png", "chart.PNG"}) {
+        SCOPED_TRACE(name);
+        const fs::path out = TempDir() / name;
+        fs::remove(out);
+        const RunResult run = RunCli({"chart", "--width=200", "--height=150", "--out", out});
+        ASSERT_EQ(run.exitCode, 0) << run.err;
+
+        png_image image{};
+        image.version = PNG_IMAGE_VERSION;
+        ASSERT_NE(png_image_begin_read_from_file(&image, out.c_str()), 0) << image.message;
+        EXPECT_EQ(image.width, 200u);
+        EXPECT_EQ(image.height, 150u);
+        EXPECT_EQ(image.format & PNG_FORMAT_FLAG_ALPHA, 0u); // no alpha channel is written
+        image.format = PNG_FORMAT_RGB;
+        std::string rgb(PNG_IMAGE_SIZE(image), '\0');
+        ASSERT_NE(png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr), 0)
+            << image.message;
+        EXPECT_TRUE(rgb == ExpectedRGB(200, 150, DefaultTuningLimits()));
+        fs::remove(out);
+    }
+}
+
+TEST_F(CliChartTest, BadSizesAndFilesExitWithStatus2) {
+    const fs::path dir = TempDir();
+    const std::string png = (dir / "bad.png").string();
+    fs::create_directories(dir / "folder.ppm");
+    struct Case {
+        std::vector<std::string> args;
+        const char* message; // a part of what stderr says
+    };
+    const std::vector<Case> cases = {
+        {{"chart", "--width=0", "--height=10", "--out=" + png}, "--width"},
+        {{"chart", "--width=-5", "--height=10", "--out=" + png}, "--width"},
+        {{"chart", "--width=abc", "--height=10", "--out=" + png}, "--width"},
+        {{"chart", "--width=", "--height=10", "--out=" + png}, "--width"},
+        {{"chart", "--width=1.5", "--height=10", "--out=" + png}, "--width"},
+        {{"chart", "--width=12x", "--height=10", "--out=" + png}, "--width"},
+        {{"chart", "--width= 12", "--height=10", "--out=" + png}, "--width"},
+        {{"chart", "--width=32769", "--height=10", "--out=" + png}, "--width"},
+        {{"chart", "--width=99999999999999999999", "--height=10", "--out=" + png}, "--width"},
+        {{"chart", "--width=10", "--height=0", "--out=" + png}, "--height"},
+        {{"chart", "--width=32768", "--height=16384", "--out=" + png}, "pixels"},
+        {{"chart", "--height=10", "--out=" + png}, "--width"},
+        {{"chart", "--width=10", "--out=" + png}, "--height"},
+        {{"chart", "--width=10", "--height=10"}, "--out"},
+        {{"chart", "--width=10", "--height=10", "--out=" + (dir / "c.jpg").string()}, ".png"},
+        {{"chart", "--width=10", "--height=10", "--out=" + (dir / "c").string()}, ".png"},
+        {{"chart", "--width=10", "--height=10", "--out=" + (dir / "nowhere" / "c.png").string()},
+         "cannot write"},
+        {{"chart", "--width=10", "--height=10", "--out=" + (dir / "folder.ppm").string()},
+         "cannot write"},
+        {{"--cpu-min=x", "chart", "--width=10", "--height=10", "--out=" + png},
+         "Invalid CPU minimum"},
+        {{"table", "--width=0"}, "--width"},
+        {{"table"}, "--width"},
+        {{"table", "--width=10", "--height=10"}, "chart only"},
+        {{"point", "250", "--width=10"}, "--width"},
+    };
+    for (const Case& c : cases) {
+        std::string joined;
+        for (const std::string& a : c.args) {
+            joined += " " + a;
+        }
+        SCOPED_TRACE(joined);
+        const RunResult run = RunCli(c.args);
+        EXPECT_EQ(run.exitCode, 2);
+        EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+        EXPECT_EQ(run.out, "");
+        EXPECT_FALSE(fs::exists(png));
+    }
+    fs::remove(dir / "folder.ppm");
+}
+
+TEST_F(CliChartTest, TableJsonCarriesThePointAndTheReadout) {
+    const RunResult run = RunCli({"table", "--json", "--width", "559"});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    const std::vector<std::string> lines = Lines(run.out);
+    ASSERT_EQ(lines.size(), 559u);
+    const std::string& row = lines[279];
+    EXPECT_EQ(row.rfind("{\"x\":279,", 0), 0u) << row;
+    for (const char* text :
+         {"\"lblHTT\":\"HTT = 250.0\"", "\"lblLDT\":\"LDT = 1000.0 (multiplier 4.0)\"",
+          "\"lblCPU\":\"CPU = 2250.0 (multiplier 9.0)\"",
+          "\"lblMem\":\"Mem = 250.0 (ratio 1:1 or 200MHz)\""}) {
+        EXPECT_NE(row.find(text), std::string::npos) << text << " in " << row;
+    }
+    // The point's members are those of `point --json` for the same HTT.
+    const RunResult point = RunCli({"point", "--json", "250"});
+    ASSERT_EQ(point.exitCode, 0);
+    const std::string members = point.out.substr(1, point.out.find('}') - 1);
+    EXPECT_NE(row.find("," + members + ","), std::string::npos) << members << " in " << row;
+    EXPECT_EQ(lines.front().rfind("{\"x\":0,\"HTT\":200,", 0), 0u) << lines.front();
+    EXPECT_EQ(lines.back().rfind("{\"x\":558,\"HTT\":300,", 0), 0u) << lines.back();
+}
+
+TEST_F(CliChartTest, TableCsv) {
+    const RunResult run = RunCli({"--decimal-separator=,", "table", "--width=101"});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    const std::vector<std::string> lines = Lines(run.out);
+    ASSERT_EQ(lines.size(), 102u);
+    EXPECT_EQ(lines[0], "x,HTT,LDTIndex,CPUMult,RatioIndex,LDTClock,CPUClock,MemDivider,"
+                        "MemClock,lblHTT,lblLDT,lblCPU,lblMem");
+    // Column 90 is HTT 290; the readout texts carry the comma and are quoted.
+    EXPECT_EQ(lines[91], "90,290,4,7.5,2,870,2175,9,241.66666666666666,\"HTT = 290,0\","
+                         "\"LDT = 870,0 (multiplier 3,0)\",\"CPU = 2175,0 (multiplier 7,5)\","
+                         "\"Mem = 241,7 (ratio 5:6 or 166MHz)\"");
+
+    // With no ratio the CPU multiplier, clock and divider are empty.
+    const RunResult none = RunCli({"--ratios=00000000", "table", "--width=1"});
+    ASSERT_EQ(none.exitCode, 0) << none.err;
+    const std::vector<std::string> noneLines = Lines(none.out);
+    ASSERT_EQ(noneLines.size(), 2u);
+    EXPECT_EQ(noneLines[1], "0,200,6,,-1,1000,,,-1,HTT = 200.0,LDT = 1000.0 (multiplier 5.0),"
+                            "CPU = -1.0 (no multiplier),Mem = -1.0 (no ratio)");
+}
+
+} // namespace
