@@ -9,6 +9,7 @@
 #include <QFont>
 #include <QFontMetrics>
 #include <QFrame>
+#include <QIcon>
 #include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
@@ -189,6 +190,7 @@ void TfrmMain::BuildControls() {
     for (QLineEdit* edit : fields_) {
         edit->installEventFilter(this);
     }
+    connect(qApp, &QApplication::focusChanged, this, &TfrmMain::FieldLeft);
 
     // Tab runs through the twelve fields from top to bottom, then to the button, then back to
     // the first field; nothing else in the window takes the focus.
@@ -311,6 +313,7 @@ void TfrmMain::ShowError(const char* message) {
     QMessageBox box(QMessageBox::NoIcon, QStringLiteral("Error"), QString::fromUtf8(message),
                     QMessageBox::Ok, this);
     box.setWindowModality(Qt::ApplicationModal);
+    box.button(QMessageBox::Ok)->setIcon(QIcon()); // a plain OK button, as in a system box
     box.exec();
     // Not every platform hands the activation back when a modal box closes: ask for it, and
     // put the focus back on the control that had it (a reason that starts no settings pass).
@@ -380,22 +383,31 @@ bool TfrmMain::eventFilter(QObject* watched, QEvent* event) {
 
     if (event->type() == QEvent::FocusOut) {
         // Only a move to another control of this window leaves the field; losing the
-        // activation (another window, a popup, the error box itself) does not.
+        // activation (another window, a popup, the error box itself) does not. The pass runs
+        // once the move is complete (FieldLeft), with the focus already on the new control.
         const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
-        if (reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason) {
-            return false;
-        }
-        const QWidget* next = QApplication::focusWidget();
-        if (next == nullptr || next == edit || next->window() != this || inSettingsPass_) {
-            return false;
-        }
-        if (!ConfigChanged() && reason == Qt::MouseFocusReason) {
-            // The click that moved the focus is still on its way to its control; the error box
-            // has consumed it, so it must not press the button (its release was never seen).
-            swallowPress_ = true;
-            QTimer::singleShot(0, this, [this] { swallowPress_ = false; });
+        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) {
+            leavingField_ = edit;
+            leaveReason_ = reason;
         }
         return false;
     }
     return false;
+}
+
+// Runs after every change of the focus, once the field that lost it and the control that got it
+// have both handled the change.
+void TfrmMain::FieldLeft(QWidget* old, QWidget* now) {
+    QWidget* const field = leavingField_;
+    leavingField_ = nullptr;
+    if (field == nullptr || old != field || now == nullptr || now->window() != this ||
+        inSettingsPass_) {
+        return;
+    }
+    if (!ConfigChanged() && leaveReason_ == Qt::MouseFocusReason) {
+        // The click that moved the focus is still on its way to its control; the error box has
+        // taken it, so it must not press the button now (its release went to the box).
+        swallowPress_ = true;
+        QTimer::singleShot(0, this, [this] { swallowPress_ = false; });
+    }
 }

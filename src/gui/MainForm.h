@@ -103,6 +103,7 @@ class TfrmMain : public QWidget {
     void FormPaint();
     void TakeLocale();
     void ShowError(const char* message);
+    void FieldLeft(QWidget* old, QWidget* now);
 
     std::array<QLineEdit*, ratiowise::FieldCount> fields_{};
     std::string separator_ = ".";
@@ -113,6 +114,9 @@ class TfrmMain : public QWidget {
     // Set when a mouse press moved the focus out of a field and the pass showed an error box:
     // the box has taken that click, so its press is not delivered afterwards.
     bool swallowPress_ = false;
+    // The field that is losing the focus to another control of this window, and why.
+    QWidget* leavingField_ = nullptr;
+    Qt::FocusReason leaveReason_ = Qt::OtherFocusReason;
 };
 
 // The one main window, set before its construction begins.
