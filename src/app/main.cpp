@@ -10,7 +10,7 @@ int main(int argc, char** argv) {
     QApplication::setApplicationName(QStringLiteral("Ratiowise"));
     QApplication::setApplicationVersion(QStringLiteral(RATIOWISE_VERSION));
     QIcon icon;
-    for (const char* size : {"32", "64", "256"}) {
+    for (const char* size : {"16", "32", "64", "256"}) {
         icon.addFile(QStringLiteral(":/icons/ratiowise-%1.png").arg(QLatin1String(size)));
     }
     QApplication::setWindowIcon(icon);
