@@ -4,6 +4,8 @@
 #include "gui/MoreOptForm.h"
 #include "text/Readout.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QApplication>
 #include <QFocusEvent>
 #include <QFont>
@@ -95,6 +97,25 @@ QFrame* MakePanel(QWidget* parent, const char* name) {
     return panel;
 }
 
+// Assistive technology sees the chart area as a chart (a plain widget would be an anonymous
+// pane). Installed once for the process; it answers only for a main window's chart area.
+QAccessibleInterface* ChartAreaAccessible(const QString& /*className*/, QObject* object) {
+    auto* widget = qobject_cast<QWidget*>(object);
+    if (widget == nullptr) {
+        return nullptr;
+    }
+    auto* window = qobject_cast<TfrmMain*>(widget->parentWidget());
+    if (window == nullptr || window->Image1 != widget) {
+        return nullptr;
+    }
+    return new QAccessibleWidget(widget, QAccessible::Chart);
+}
+
+// A chart area of `pixels` layout pixels at `scale` device pixels each, in whole device pixels.
+std::int32_t DevicePixels(int pixels, qreal scale) {
+    return static_cast<std::int32_t>(std::lround(pixels * scale));
+}
+
 } // namespace
 
 TfrmMain::TfrmMain(QWidget* parent) : QWidget(parent) {
@@ -103,7 +124,13 @@ TfrmMain::TfrmMain(QWidget* parent) : QWidget(parent) {
     setWindowTitle(QStringLiteral("Ratiowise"));
     setFont(WindowFont());
     resize(ClientWidth, ClientHeight);
+    static const bool chartAccessibleInstalled = [] {
+        QAccessible::installFactory(ChartAreaAccessible);
+        return true;
+    }();
+    Q_UNUSED(chartAccessibleInstalled);
     BuildControls();
+    DescribeControls();
     TakeLocale();
     FormCreate();
 }
@@ -202,6 +229,35 @@ void TfrmMain::BuildControls() {
     setTabOrder(previous, Button1);
 }
 
+// What a screen reader announces. Each field is named by its group and caption ("CPU Min",
+// "HTT Graph max") and labelled by its caption label; the readout labels keep their text as
+// their name, so a screen reader reads the current values, and say what they read in their
+// description.
+void TfrmMain::DescribeControls() {
+    QLabel* const captions[FieldCount] = {Label2, Label3,  Label4,  Label16, Label6,  Label7,
+                                          Label8, Label10, Label11, Label12, Label14, Label15};
+    for (int k = 0; k < FieldCount; ++k) {
+        fields_[k]->setAccessibleName(QString::fromUtf8(Fields[k].group) + QLatin1Char(' ') +
+                                      QString::fromUtf8(Fields[k].caption));
+        captions[k]->setBuddy(fields_[k]);
+    }
+
+    lblHTT->setAccessibleDescription(QStringLiteral("HTT under the cursor"));
+    lblLDT->setAccessibleDescription(QStringLiteral("LDT clock and multiplier under the cursor"));
+    lblCPU->setAccessibleDescription(QStringLiteral("CPU clock and multiplier under the cursor"));
+    lblMem->setAccessibleDescription(QStringLiteral("Memory clock and ratio under the cursor"));
+
+    Image1->setAccessibleName(QStringLiteral("Chart"));
+    Image1->setAccessibleDescription(
+        QStringLiteral("CPU (red), memory (green) and LDT (blue) clocks across the HTT range; "
+                       "white columns meet all three minimums. Move the mouse over the chart to "
+                       "read the values under it in the readout below."));
+    Panel2->setAccessibleName(QStringLiteral("Settings"));
+    Panel1->setAccessibleName(QStringLiteral("Readout"));
+    Button1->setAccessibleDescription(
+        QStringLiteral("Shows or hides the memory ratios and LDT multipliers that may be used"));
+}
+
 void TfrmMain::FormCreate() {
     // The chart area fills what the two panels leave free, from now on and at every resize.
     AlignControls();
@@ -235,9 +291,27 @@ void TfrmMain::resizeEvent(QResizeEvent* event) {
     FormResize();
 }
 
+// The bitmap takes the chart area's size in device pixels: on a scaled screen every device
+// column is a chart column of its own, so the curves are as sharp as the text around them.
 void TfrmMain::FormResize() {
-    ChartBitmap.Resize(Image1->width(), Image1->height());
+    chartScale_ = Image1->devicePixelRatio();
+    ChartBitmap.Resize(DevicePixels(Image1->width(), chartScale_),
+                       DevicePixels(Image1->height(), chartScale_));
     Redraw();
+}
+
+// Moving to a screen of another scale changes the chart area's size in device pixels, which
+// is a resize of the bitmap.
+bool TfrmMain::event(QEvent* event) {
+    const bool result = QWidget::event(event);
+    bool scaleMayChange = event->type() == QEvent::ScreenChangeInternal;
+#if QT_VERSION >= QT_VERSION_CHECK(6, 6, 0)
+    scaleMayChange = scaleMayChange || event->type() == QEvent::DevicePixelRatioChange;
+#endif
+    if (scaleMayChange && Image1 != nullptr && Image1->devicePixelRatio() != chartScale_) {
+        FormResize();
+    }
+    return result;
 }
 
 void TfrmMain::Redraw() {
@@ -256,8 +330,8 @@ void TfrmMain::paintEvent(QPaintEvent* event) {
     FormPaint();
 }
 
-// Copies the last rendered chart onto the client area at the chart area's corner. The raster is
-// shown in place: the image only wraps its buffer.
+// Copies the last rendered chart onto the client area at the chart area's corner, one bitmap
+// pixel to one device pixel. The raster is shown in place: the image only wraps its buffer.
 void TfrmMain::FormPaint() {
     QPainter painter(this);
     const QRect area = Image1->geometry();
@@ -265,14 +339,15 @@ void TfrmMain::FormPaint() {
         painter.fillRect(area, QColor::fromRgb(SilverPixel));
         return;
     }
-    const QImage image(reinterpret_cast<const uchar*>(ChartBitmap.Pixels()), ChartBitmap.Width(),
-                       ChartBitmap.Height(), static_cast<qsizetype>(ChartBitmap.BytesPerLine()),
-                       QImage::Format_RGB32);
+    QImage image(reinterpret_cast<const uchar*>(ChartBitmap.Pixels()), ChartBitmap.Width(),
+                 ChartBitmap.Height(), static_cast<qsizetype>(ChartBitmap.BytesPerLine()),
+                 QImage::Format_RGB32);
+    image.setDevicePixelRatio(chartScale_);
     painter.drawImage(area.topLeft(), image);
 }
 
 void TfrmMain::Image1MouseMove(std::int64_t X, std::int64_t /*Y*/) {
-    const std::int32_t width = Image1->width();
+    const std::int32_t width = ChartBitmap.Width();
     if (width < 2) {
         return; // no column mapping for an area this narrow
     }
@@ -353,9 +428,11 @@ void TfrmMain::changeEvent(QEvent* event) {
 bool TfrmMain::eventFilter(QObject* watched, QEvent* event) {
     if (watched == Image1) {
         if (event->type() == QEvent::MouseMove) {
+            // The position is in layout pixels, fractional on a scaled screen; the chart's
+            // column under it is the device pixel column, as the bitmap is shown.
             const QPointF pos = static_cast<QMouseEvent*>(event)->position();
-            Image1MouseMove(static_cast<std::int64_t>(std::floor(pos.x())),
-                            static_cast<std::int64_t>(std::floor(pos.y())));
+            Image1MouseMove(static_cast<std::int64_t>(std::floor(pos.x() * chartScale_)),
+                            static_cast<std::int64_t>(std::floor(pos.y() * chartScale_)));
         }
         return false;
     }

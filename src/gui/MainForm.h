@@ -75,6 +75,8 @@ class TfrmMain : public QWidget {
     // Handlers.
     void FormCreate();
     void FormResize();
+    // X, Y: the cursor over the chart area in ChartBitmap's own pixels (column and row), from
+    // the chart area's top-left corner.
     void Image1MouseMove(std::int64_t X, std::int64_t Y);
     // The settings pass. Returns whether it reached its end (stored, rewrote and redrew).
     bool ConfigChanged();
@@ -90,8 +92,13 @@ class TfrmMain : public QWidget {
     int RedrawCount() const { return redrawCount_; }
     // The decimal separator of the user's locale, used by the readout.
     const std::string& DecimalSeparator() const { return separator_; }
+    // Device pixels per layout pixel at which ChartBitmap was last sized: 1 on a plain screen,
+    // 2 on a screen scaled to 200 %. The chart is rendered at device pixels and shown at this
+    // ratio, and the readout maps the mouse to the chart's columns at the same ratio.
+    qreal ChartScale() const { return chartScale_; }
 
   protected:
+    bool event(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void changeEvent(QEvent* event) override;
@@ -99,6 +106,7 @@ class TfrmMain : public QWidget {
 
   private:
     void BuildControls();
+    void DescribeControls();
     void AlignControls();
     void FormPaint();
     void TakeLocale();
@@ -107,6 +115,7 @@ class TfrmMain : public QWidget {
 
     std::array<QLineEdit*, ratiowise::FieldCount> fields_{};
     std::string separator_ = ".";
+    qreal chartScale_ = 1;
     int redrawCount_ = 0;
     // Set while the settings pass runs (and its error box is open), so that the focus changes
     // caused by the box do not start another pass.

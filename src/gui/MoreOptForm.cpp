@@ -65,13 +65,15 @@ void TfrmMoreOptions::FormCreate() {
         QLabel* caption;
         int count;
         const char* boxName;
+        const char* description; // what a screen reader adds to the box's caption
         unsigned char* flags;
         void (TfrmMoreOptions::*handler)(QCheckBox*);
     };
     const Column columns[] = {
-        {lblRatios, RatioCount, "RatioCheck", RatioEnabled, &TfrmMoreOptions::RatioCheckClick},
-        {lblLDTMults, LDTMultCount, "LDTMultCheck", LDTMultEnabled,
-         &TfrmMoreOptions::LDTMultCheckClick},
+        {lblRatios, RatioCount, "RatioCheck", "Memory ratio that the chart may use", RatioEnabled,
+         &TfrmMoreOptions::RatioCheckClick},
+        {lblLDTMults, LDTMultCount, "LDTMultCheck", "LDT multiplier that the chart may use",
+         LDTMultEnabled, &TfrmMoreOptions::LDTMultCheckClick},
     };
     for (const Column& column : columns) {
         int nextTop = column.caption->y() + column.caption->height() + 4;
@@ -84,6 +86,7 @@ void TfrmMoreOptions::FormCreate() {
                                                       : LDTMultCaption(k));
             box->setChecked(column.flags[k] != 0);
             box->setProperty("Tag", k);
+            box->setAccessibleDescription(QString::fromUtf8(column.description));
             box->setFont(column.caption->font());
             box->adjustSize(); // the toolkit's own box size for this caption and font
             // Attached only now, so the initial ticks run no handler and no redraw.
