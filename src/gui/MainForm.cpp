@@ -97,18 +97,33 @@ QFrame* MakePanel(QWidget* parent, const char* name) {
     return panel;
 }
 
-// Assistive technology sees the chart area as a chart (a plain widget would be an anonymous
-// pane). Installed once for the process; it answers only for a main window's chart area.
-QAccessibleInterface* ChartAreaAccessible(const QString& /*className*/, QObject* object) {
+// The roles under which assistive technology meets the two windows and their parts, where a
+// plain widget's role would say nothing: each window is a window (not an anonymous pane), the
+// panels are panels (not window frames), the chart area is a chart and the options window's
+// divider is a separator. Installed once for the process.
+QAccessibleInterface* WindowPartAccessible(const QString& /*className*/, QObject* object) {
     auto* widget = qobject_cast<QWidget*>(object);
     if (widget == nullptr) {
         return nullptr;
     }
-    auto* window = qobject_cast<TfrmMain*>(widget->parentWidget());
-    if (window == nullptr || window->Image1 != widget) {
-        return nullptr;
+    if (qobject_cast<TfrmMain*>(widget) != nullptr ||
+        qobject_cast<TfrmMoreOptions*>(widget) != nullptr) {
+        return new QAccessibleWidget(widget, QAccessible::Window);
     }
-    return new QAccessibleWidget(widget, QAccessible::Chart);
+    if (auto* window = qobject_cast<TfrmMain*>(widget->parentWidget())) {
+        if (widget == window->Image1) {
+            return new QAccessibleWidget(widget, QAccessible::Chart);
+        }
+        if (widget == window->Panel1 || widget == window->Panel2) {
+            return new QAccessibleWidget(widget, QAccessible::Grouping);
+        }
+    }
+    if (auto* options = qobject_cast<TfrmMoreOptions*>(widget->parentWidget())) {
+        if (widget == options->Bevel1) {
+            return new QAccessibleWidget(widget, QAccessible::Separator);
+        }
+    }
+    return nullptr;
 }
 
 // A chart area of `pixels` layout pixels at `scale` device pixels each, in whole device pixels.
@@ -124,11 +139,11 @@ TfrmMain::TfrmMain(QWidget* parent) : QWidget(parent) {
     setWindowTitle(QStringLiteral("Ratiowise"));
     setFont(WindowFont());
     resize(ClientWidth, ClientHeight);
-    static const bool chartAccessibleInstalled = [] {
-        QAccessible::installFactory(ChartAreaAccessible);
+    static const bool rolesInstalled = [] {
+        QAccessible::installFactory(WindowPartAccessible);
         return true;
     }();
-    Q_UNUSED(chartAccessibleInstalled);
+    Q_UNUSED(rolesInstalled);
     BuildControls();
     DescribeControls();
     TakeLocale();
@@ -150,6 +165,7 @@ void TfrmMain::BuildControls() {
     Image1->setObjectName(QStringLiteral("Image1"));
     Image1->setFocusPolicy(Qt::NoFocus);
     Image1->setMouseTracking(true);
+    setMouseTracking(true); // see mouseMoveEvent
     Image1->installEventFilter(this);
 
     Panel1 = MakePanel(this, "Panel1");
@@ -425,14 +441,48 @@ void TfrmMain::changeEvent(QEvent* event) {
     QWidget::changeEvent(event);
 }
 
+// The cursor over the chart area in layout pixels, fractional on a scaled screen. The toolkit
+// rounds an event's own position to whole layout pixels, which would put the cursor on a
+// scaled screen one device column off in every other column; its position in the window keeps
+// the fraction. An event that carries no window position of its own (its window position is
+// then its local one, a whole chart area away) is taken as it is.
+QPointF TfrmMain::ChartAreaPosition(const QMouseEvent& event) const {
+    const QPointF local = event.position();
+    const QPointF exact =
+        event.scenePosition() - QPointF(Image1->mapTo(Image1->window(), QPoint(0, 0)));
+    const QPointF difference = exact - local;
+    if (std::abs(difference.x()) <= 0.5 && std::abs(difference.y()) <= 0.5) {
+        return exact;
+    }
+    return local;
+}
+
+// The chart's column and row under a position in the chart area are the device pixel's, as
+// the bitmap is shown.
+void TfrmMain::ChartAreaMouseMove(QPointF pos) {
+    Image1MouseMove(static_cast<std::int64_t>(std::floor(pos.x() * chartScale_)),
+                    static_cast<std::int64_t>(std::floor(pos.y() * chartScale_)));
+}
+
+// A move over the chart area's last device column on a scaled screen is rounded to the first
+// layout pixel past the window's edge, so the toolkit hands it to the window instead of the
+// chart area; the window position that it carries still lies on the chart. (Moves that reach
+// the window from one of its controls were that control's.)
+void TfrmMain::mouseMoveEvent(QMouseEvent* event) {
+    const QPointF pos = event->scenePosition() - QPointF(Image1->mapTo(this, QPoint(0, 0)));
+    if (childAt(event->position().toPoint()) == nullptr && pos.x() >= 0 &&
+        pos.x() < Image1->width() && pos.y() >= 0 && pos.y() < Image1->height()) {
+        ChartAreaMouseMove(pos);
+    }
+    QWidget::mouseMoveEvent(event);
+}
+
 bool TfrmMain::eventFilter(QObject* watched, QEvent* event) {
     if (watched == Image1) {
         if (event->type() == QEvent::MouseMove) {
-            // The position is in layout pixels, fractional on a scaled screen; the chart's
-            // column under it is the device pixel column, as the bitmap is shown.
-            const QPointF pos = static_cast<QMouseEvent*>(event)->position();
-            Image1MouseMove(static_cast<std::int64_t>(std::floor(pos.x() * chartScale_)),
-                            static_cast<std::int64_t>(std::floor(pos.y() * chartScale_)));
+            // The chart's column under the cursor is the device pixel column, as the bitmap is
+            // shown.
+            ChartAreaMouseMove(ChartAreaPosition(*static_cast<QMouseEvent*>(event)));
         }
         return false;
     }

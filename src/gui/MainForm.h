@@ -17,6 +17,7 @@
 class QFrame;
 class QLabel;
 class QLineEdit;
+class QMouseEvent;
 class QPushButton;
 class TfrmMoreOptions;
 
@@ -101,6 +102,7 @@ class TfrmMain : public QWidget {
     bool event(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
     void changeEvent(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -112,6 +114,8 @@ class TfrmMain : public QWidget {
     void TakeLocale();
     void ShowError(const char* message);
     void FieldLeft(QWidget* old, QWidget* now);
+    QPointF ChartAreaPosition(const QMouseEvent& event) const;
+    void ChartAreaMouseMove(QPointF pos);
 
     std::array<QLineEdit*, ratiowise::FieldCount> fields_{};
     std::string separator_ = ".";

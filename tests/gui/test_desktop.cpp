@@ -35,10 +35,17 @@ qreal ExpectedScale() {
     return ok ? scale : 1.0;
 }
 
-// A mouse move to a layout position, fractional as a scaled screen reports it.
-void MoveMouse(QWidget* widget, qreal x, qreal y = 10) {
-    QMouseEvent move(QEvent::MouseMove, QPointF(x, y), widget->mapToGlobal(QPointF(x, y)),
-                     Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+// A mouse move to a layout position of a widget, fractional as a scaled screen gives it. The
+// window position is exact; the widget position is exact too, or rounded to whole layout
+// pixels as the X11 platform of Qt 6.4 delivers it.
+enum class Position { Exact, Rounded };
+void MoveMouse(QWidget* widget, qreal x, qreal y = 10, Position position = Position::Exact) {
+    const QPointF exact(x, y);
+    const QPointF local =
+        position == Position::Exact ? exact : QPointF(exact.toPoint()); // toPoint rounds
+    const QPointF scene = widget->mapTo(widget->window(), exact);
+    QMouseEvent move(QEvent::MouseMove, local, scene, widget->mapToGlobal(exact), Qt::NoButton,
+                     Qt::NoButton, Qt::NoModifier);
     QCoreApplication::sendEvent(widget, &move);
 }
 
@@ -175,18 +182,30 @@ class DesktopTest : public QObject {
         QCOMPARE(Name(window->lblMem), QStringLiteral("Mem = 200.0 (ratio 1:1 or 200MHz)"));
     }
 
-    // The chart area is a chart with a name and a description, and takes no focus.
-    void chartAreaIsAChart() {
-        QAccessibleInterface* a = Accessible(window->Image1);
-        QCOMPARE(a->role(), QAccessible::Chart);
-        QCOMPARE(a->text(QAccessible::Name), QStringLiteral("Chart"));
-        QVERIFY(a->text(QAccessible::Description).contains(QStringLiteral("HTT range")));
-        QVERIFY(!a->state().focusable);
-        QCOMPARE(a->parent()->object(), window.get());
-        // Another plain widget of the window keeps the ordinary role.
-        QVERIFY(Accessible(window->Panel2)->role() != QAccessible::Chart);
+    // The windows are windows named by their captions; the panels are named panels; the chart
+    // area is a chart with a name and a description, and takes no focus.
+    void windowsPanelsAndChartHaveTheirRoles() {
+        QAccessibleInterface* main = Accessible(window.get());
+        QCOMPARE(main->role(), QAccessible::Window);
+        QCOMPARE(main->text(QAccessible::Name), QStringLiteral("Ratiowise"));
+        QAccessibleInterface* options = Accessible(window->OptionsForm);
+        QCOMPARE(options->role(), QAccessible::Window);
+        QCOMPARE(options->text(QAccessible::Name), QStringLiteral("More options"));
+        QCOMPARE(Accessible(window->OptionsForm->Bevel1)->role(), QAccessible::Separator);
+
+        QAccessibleInterface* chart = Accessible(window->Image1);
+        QCOMPARE(chart->role(), QAccessible::Chart);
+        QCOMPARE(chart->text(QAccessible::Name), QStringLiteral("Chart"));
+        QVERIFY(chart->text(QAccessible::Description).contains(QStringLiteral("HTT range")));
+        QVERIFY(!chart->state().focusable);
+        QCOMPARE(chart->parent()->object(), window.get());
+
+        QCOMPARE(Accessible(window->Panel2)->role(), QAccessible::Grouping);
         QCOMPARE(Name(window->Panel2), QStringLiteral("Settings"));
+        QCOMPARE(Accessible(window->Panel1)->role(), QAccessible::Grouping);
         QCOMPARE(Name(window->Panel1), QStringLiteral("Readout"));
+        // Plain controls keep the toolkit's own roles.
+        QCOMPARE(Accessible(window->Label2)->role(), QAccessible::StaticText);
     }
 
     // The options window is worked by keyboard alone: it takes the focus on its first box, Tab
@@ -296,14 +315,20 @@ class DesktopTest : public QObject {
     // the texts are those of that column of the bitmap on screen.
     void readoutShowsTheColumnUnderTheCursor_data() {
         QTest::addColumn<qreal>("x");
-        QTest::newRow("left edge") << qreal(0);
-        QTest::newRow("half a layout pixel in") << qreal(0.5);
-        QTest::newRow("inside the middle pixel") << qreal(279.75);
-        QTest::newRow("just past the middle") << qreal(279.5);
-        QTest::newRow("last device column") << qreal(559 - 1 / ExpectedScale());
+        QTest::addColumn<Position>("position");
+        const qreal last = 559 - 1 / ExpectedScale();
+        for (const auto& [name, position] :
+             {std::pair{"exact", Position::Exact}, std::pair{"rounded", Position::Rounded}}) {
+            QTest::addRow("left edge, %s", name) << qreal(0) << position;
+            QTest::addRow("half a layout pixel in, %s", name) << qreal(0.5) << position;
+            QTest::addRow("inside the middle pixel, %s", name) << qreal(279.25) << position;
+            QTest::addRow("just past the middle, %s", name) << qreal(279.5) << position;
+            QTest::addRow("last device column, %s", name) << last << position;
+        }
     }
     void readoutShowsTheColumnUnderTheCursor() {
         QFETCH(qreal, x);
+        QFETCH(Position, position);
         const qreal scale = ExpectedScale();
         const std::int32_t width = window->ChartBitmap.Width();
         const std::int32_t height = window->ChartBitmap.Height();
@@ -311,12 +336,24 @@ class DesktopTest : public QObject {
         const auto column = static_cast<std::int64_t>(std::floor(x * scale));
         QVERIFY(column >= 0 && column < width);
 
-        MoveMouse(window->Image1, x, 200);
+        MoveMouse(window->Image1, x, 200, position);
         const ReadoutTexts expected = ReadoutAt(window->Limits, column, width, ".");
         QCOMPARE(window->lblHTT->text(), QString::fromStdString(expected.lblHTT));
         QCOMPARE(window->lblLDT->text(), QString::fromStdString(expected.lblLDT));
         QCOMPARE(window->lblCPU->text(), QString::fromStdString(expected.lblCPU));
         QCOMPARE(window->lblMem->text(), QString::fromStdString(expected.lblMem));
+
+        // On a scaled screen, Qt 6.4 rounds a move over the chart's last device column past the
+        // window's edge and hands it to the window: the readout still follows it.
+        const QPointF scene = window->Image1->mapTo(window.get(), QPointF(x, 200));
+        if (position == Position::Rounded && !window->rect().contains(scene.toPoint())) {
+            window->lblHTT->setText(QString());
+            QMouseEvent move(QEvent::MouseMove, QPointF(scene.toPoint()), scene,
+                             window->mapToGlobal(scene), Qt::NoButton, Qt::NoButton,
+                             Qt::NoModifier);
+            QCoreApplication::sendEvent(window.get(), &move);
+            QCOMPARE(window->lblHTT->text(), QString::fromStdString(expected.lblHTT));
+        }
 
         // On screen, that device column holds the LDT curve at the clock the readout names
         // (the LDT curve is drawn last; a curve point is drawn by the segment leaving it, so

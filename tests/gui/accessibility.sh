@@ -1,0 +1,96 @@
+#!/usr/bin/env bash
+# The real program as a screen reader meets it: an X server, a session bus and the desktop's
+# accessibility bus of their own, the program on a screen scaled to 200 %, and a pyatspi client
+# (accessibility.py) that reads the window, the twelve fields, the readout, the chart and the
+# options window through AT-SPI, follows the keyboard focus, and checks that the readout under
+# the mouse is the chart's own column at device pixels.
+#
+# usage: accessibility.sh PATH/TO/ratiowise PATH/TO/ratiowise-cli
+# Exits 77 (skipped) where a tool is missing, except under CI, where that is a failure.
+set -euo pipefail
+
+app=$1
+cli=$2
+here=$(cd "$(dirname "$0")" && pwd)
+# Debian's Python: its modules (pyatspi) are not visible to another interpreter on the PATH.
+python=/usr/bin/python3
+launcher=/usr/libexec/at-spi-bus-launcher
+
+missing=()
+for tool in Xvfb xdotool dbus-run-session dbus-send "$python" "$launcher"; do
+    command -v "$tool" >/dev/null 2>&1 || missing+=("$tool")
+done
+if [[ -x "$python" ]] && ! "$python" -c 'import pyatspi' >/dev/null 2>&1; then
+    missing+=(pyatspi)
+fi
+if ((${#missing[@]} > 0)); then
+    echo "accessibility test needs: ${missing[*]}" \
+        "(Debian: xvfb xdotool dbus at-spi2-core python3 python3-pyatspi)"
+    if [[ -n "${CI:-}" ]]; then
+        exit 1
+    fi
+    exit 77
+fi
+
+# Everything below runs inside a session bus of its own, which ends with this script.
+if [[ -z "${RATIOWISE_A11Y_SESSION:-}" ]]; then
+    export RATIOWISE_A11Y_SESSION=1
+    exec timeout 100 dbus-run-session -- bash "$0" "$@"
+fi
+
+work=$(mktemp -d)
+xvfb_pid=""
+bus_pid=""
+app_pid=""
+cleanup() {
+    for pid in "$app_pid" "$bus_pid" "$xvfb_pid"; do
+        if [[ -n "$pid" ]]; then kill "$pid" 2>/dev/null || true; fi
+    done
+    wait 2>/dev/null || true
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() {
+    echo "FAIL: $*"
+    for log in "$work"/*.log; do
+        [[ -s "$log" ]] && { echo "--- $(basename "$log")"; tail -20 "$log"; }
+    done
+    exit 1
+}
+
+Xvfb -displayfd 3 -screen 0 1600x1000x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+xvfb_pid=$!
+for _ in $(seq 100); do
+    [[ -s "$work/display" ]] && break
+    sleep 0.1
+done
+[[ -s "$work/display" ]] || fail "Xvfb did not start"
+export DISPLAY=":$(head -n1 "$work/display")"
+
+# The accessibility bus, announced on the session bus as org.a11y.Bus.
+"$launcher" --launch-immediately >"$work/bus.log" 2>&1 &
+bus_pid=$!
+ready=""
+for _ in $(seq 100); do
+    if dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus \
+        org.freedesktop.DBus.NameHasOwner string:org.a11y.Bus 2>/dev/null | grep -q true; then
+        ready=1
+        break
+    fi
+    sleep 0.1
+done
+[[ -n "$ready" ]] || fail "the accessibility bus did not start"
+
+export QT_QPA_PLATFORM=xcb
+export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
+export QT_SCALE_FACTOR=2
+unset QT_SCREEN_SCALE_FACTORS QT_AUTO_SCREEN_SCALE_FACTOR QT_FONT_DPI
+"$app" >"$work/app.log" 2>&1 &
+app_pid=$!
+
+# The readout texts of every column of a chart as wide as the scaled chart area.
+"$cli" table --width 1118 --json >"$work/columns.json" || fail "ratiowise-cli table"
+
+timeout 60 "$python" "$here/accessibility.py" --scale 2 --columns "$work/columns.json" ||
+    fail "accessibility checks"
