@@ -19,26 +19,31 @@ if(EXISTS ${RATIOWISE_ICON_DIR}/${RATIOWISE_APP_ID}.svg)
     endforeach()
 endif()
 
+# The documentation goes where Debian looks for a package's: /usr/share/doc/ratiowise.
+set(RATIOWISE_DOCDIR ${CMAKE_INSTALL_DATAROOTDIR}/doc/ratiowise)
 if(EXISTS ${PROJECT_SOURCE_DIR}/docs/screenshot.png)
-    install(FILES ${PROJECT_SOURCE_DIR}/docs/screenshot.png DESTINATION ${CMAKE_INSTALL_DOCDIR})
+    install(FILES ${PROJECT_SOURCE_DIR}/docs/screenshot.png DESTINATION ${RATIOWISE_DOCDIR})
 endif()
-install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
+install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION ${RATIOWISE_DOCDIR})
 
-# The manual page of ratiowise-cli, made by help2man from its own --help and --version.
+# The manual page of ratiowise-cli, made by help2man from its own --help and --version, and
+# compressed as Debian keeps manual pages.
 find_program(HELP2MAN help2man)
-if(HELP2MAN)
-    set(RATIOWISE_MANPAGE ${PROJECT_BINARY_DIR}/ratiowise-cli.1)
+find_program(GZIP gzip)
+if(HELP2MAN AND GZIP)
+    set(RATIOWISE_MANPAGE ${PROJECT_BINARY_DIR}/ratiowise-cli.1.gz)
     add_custom_command(
         OUTPUT ${RATIOWISE_MANPAGE}
         COMMAND ${HELP2MAN} --no-info --section=1 --source=Ratiowise
                 --name=choose\ clock\ multipliers\ and\ memory\ ratios\ for\ an\ HTT\ range
-                --output=${RATIOWISE_MANPAGE} $<TARGET_FILE:ratiowise-cli>
+                --output=${PROJECT_BINARY_DIR}/ratiowise-cli.1 $<TARGET_FILE:ratiowise-cli>
+        COMMAND ${GZIP} -9 -n -f ${PROJECT_BINARY_DIR}/ratiowise-cli.1
         DEPENDS ratiowise-cli
         COMMENT "Writing the manual page of ratiowise-cli")
     add_custom_target(ratiowise-manpage ALL DEPENDS ${RATIOWISE_MANPAGE})
     install(FILES ${RATIOWISE_MANPAGE} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 else()
-    message(WARNING "help2man not found: the manual page of ratiowise-cli is not built")
+    message(WARNING "help2man or gzip not found: the manual page of ratiowise-cli is not built")
 endif()
 
 set(CPACK_PACKAGE_NAME ratiowise)

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Ratiowise developer entry point. On a fresh Debian 12, as root or with sudo:
 #   scripts/dev.sh run    install what is missing, build, start the program
-#   scripts/dev.sh test   install what is missing, build, run every test (also under the
-#                         sanitizers, and each fuzz target for RATIOWISE_FUZZ_SECONDS, 60)
+#   scripts/dev.sh test   install what is missing, build, run every test (also the package
+#                         test, the sanitizers, and each fuzz target for
+#                         RATIOWISE_FUZZ_SECONDS, 60)
+#   scripts/dev.sh package         build the Debian package, install it, try it, remove it
 #   scripts/dev.sh fuzz [SECONDS]   only the fuzz targets, for longer runs
 set -euo pipefail
 
@@ -26,7 +28,9 @@ PACKAGES=(
     cmake make g++ pkg-config
     libgtest-dev libgmock-dev libbenchmark-dev libpng-dev
     qt6-base-dev
-    xvfb xauth xdotool imagemagick fonts-liberation
+    xvfb xauth xdotool x11-utils imagemagick fonts-liberation
+    dbus at-spi2-core python3 python3-pyatspi
+    help2man dpkg-dev file desktop-file-utils appstream man-db
     locales clang-format
     clang libclang-rt-14-dev
 )
@@ -64,6 +68,106 @@ check_format() {
         echo "clang-format: clean"
     fi
 }
+
+# The Debian package as a user gets it: CPack builds it, the desktop entry and the AppStream
+# metainfo pass their validators, apt-get installs it with its dependencies from Debian, both
+# programs run from the PATH with their manual page and icon in place, and apt-get removes it
+# again without a trace. It installs system-wide, so it runs here rather than under CTest; on a
+# machine where a ratiowise package is already installed it leaves that alone (CI: fails).
+package_test() (
+    set -euo pipefail
+    fail() {
+        echo "package test: FAILED: $*" >&2
+        exit 1
+    }
+    local app_id=org.ratiowise.Ratiowise
+    local version
+    version=$(sed -n 's/^project(Ratiowise VERSION \([0-9.]*\).*/\1/p' "$ROOT/CMakeLists.txt")
+    local deb="$BUILD/ratiowise_${version}_amd64.deb"
+
+    desktop-file-validate "$ROOT/data/$app_id.desktop" || fail "desktop entry"
+    appstreamcli validate --no-net "$ROOT/data/$app_id.metainfo.xml" || fail "metainfo"
+
+    rm -f "$BUILD"/ratiowise_*.deb
+    (cd "$BUILD" && cpack -G DEB) >"$BUILD/cpack.log" 2>&1 || {
+        cat "$BUILD/cpack.log" >&2
+        fail "cpack -G DEB"
+    }
+    [ -f "$deb" ] || fail "no $deb"
+    [ "$(dpkg-deb -f "$deb" Version)" = "$version" ] || fail "package version"
+
+    if dpkg-query -W -f='${Status}' ratiowise 2>/dev/null | grep -q "install ok installed"; then
+        if [ -n "${CI:-}" ]; then
+            fail "a ratiowise package is already installed"
+        fi
+        echo "package test: skipped, a ratiowise package is installed here (remove it to run)"
+        return 0
+    fi
+
+    trap 'as_root apt-get remove -y -qq ratiowise >/dev/null 2>&1 || true' EXIT
+    as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends \
+        "$deb" >"$BUILD/apt-install.log" 2>&1 || {
+        cat "$BUILD/apt-install.log" >&2
+        fail "apt-get install $deb"
+    }
+    dpkg-query -W -f='${Status} ${Version}' ratiowise | grep -q "install ok installed $version" ||
+        fail "not installed as version $version"
+    hash -r
+    [ "$(command -v ratiowise)" = /usr/bin/ratiowise ] || fail "ratiowise is not on the PATH"
+    [ "$(command -v ratiowise-cli)" = /usr/bin/ratiowise-cli ] || fail "ratiowise-cli not on the PATH"
+    [ "$(ratiowise-cli --version)" = "ratiowise-cli $version" ] || fail "ratiowise-cli --version"
+    local point
+    point=$(ratiowise-cli point 250) || fail "ratiowise-cli point 250"
+    [ "$point" = "$("$BUILD/bin/ratiowise-cli" point 250)" ] || fail "ratiowise-cli point 250: $point"
+    echo "$point" | grep -q '^HTT = 250.0  LDT = 1000.0 (multiplier 4.0)' ||
+        fail "ratiowise-cli point 250: $point"
+    # The window program starts from the package (the offscreen platform needs no display) and
+    # runs until it is stopped.
+    local status=0
+    QT_QPA_PLATFORM=offscreen timeout 3 ratiowise >/dev/null 2>&1 || status=$?
+    [ "$status" = 124 ] || fail "ratiowise ended with status $status instead of running"
+
+    dpkg -L ratiowise | grep -qx /usr/share/man/man1/ratiowise-cli.1.gz || fail "no manual page"
+    if command -v man >/dev/null 2>&1; then
+        [ "$(man -w ratiowise-cli)" = /usr/share/man/man1/ratiowise-cli.1.gz ] ||
+            fail "man -w ratiowise-cli"
+    fi
+    local installed=(
+        "/usr/share/applications/$app_id.desktop"
+        "/usr/share/metainfo/$app_id.metainfo.xml"
+        "/usr/share/icons/hicolor/scalable/apps/$app_id.svg"
+        /usr/share/doc/ratiowise/README.md
+        /usr/share/doc/ratiowise/screenshot.png
+    )
+    local size
+    for size in 16 22 24 32 48 64 128 256; do
+        installed+=("/usr/share/icons/hicolor/${size}x${size}/apps/$app_id.png")
+    done
+    local file
+    for file in "${installed[@]}"; do
+        [ -f "$file" ] || fail "$file is not installed"
+    done
+    desktop-file-validate "/usr/share/applications/$app_id.desktop" || fail "installed entry"
+    appstreamcli validate --no-net "/usr/share/metainfo/$app_id.metainfo.xml" >/dev/null ||
+        fail "installed metainfo"
+
+    as_root env DEBIAN_FRONTEND=noninteractive apt-get remove -y -q ratiowise \
+        >"$BUILD/apt-remove.log" 2>&1 || {
+        cat "$BUILD/apt-remove.log" >&2
+        fail "apt-get remove ratiowise"
+    }
+    trap - EXIT
+    hash -r
+    if dpkg-query -W -f='${Status}' ratiowise 2>/dev/null | grep -q "install ok installed"; then
+        fail "still installed after apt-get remove"
+    fi
+    ! command -v ratiowise >/dev/null 2>&1 || fail "ratiowise is still on the PATH"
+    ! command -v ratiowise-cli >/dev/null 2>&1 || fail "ratiowise-cli is still on the PATH"
+    for file in "${installed[@]}" /usr/share/man/man1/ratiowise-cli.1.gz; do
+        [ ! -e "$file" ] || fail "$file is left after apt-get remove"
+    done
+    echo "package test: $(basename "$deb") built, validated, installed, run and removed"
+)
 
 # AddressSanitizer + UndefinedBehaviorSanitizer build of the core, the CLI and the tests; any
 # report stops the run.
@@ -117,6 +221,7 @@ test)
     check_format
     build
     ctest --test-dir "$BUILD" --output-on-failure -j"$JOBS"
+    package_test
     sanitizer_tests
     fuzz
     ;;
@@ -124,8 +229,13 @@ fuzz)
     install_missing
     fuzz "${2:-}"
     ;;
+package)
+    install_missing
+    build
+    package_test
+    ;;
 *)
-    echo "usage: scripts/dev.sh run|test|fuzz [SECONDS]" >&2
+    echo "usage: scripts/dev.sh run|test|package|fuzz [SECONDS]" >&2
     exit 2
     ;;
 esac
