@@ -3,7 +3,9 @@
 # accessibility bus of their own, the program on a screen scaled to 200 %, and a pyatspi client
 # (accessibility.py) that reads the window, the twelve fields, the readout, the chart and the
 # options window through AT-SPI, follows the keyboard focus, and checks that the readout under
-# the mouse is the chart's own column at device pixels.
+# the mouse is the chart's own column at device pixels. Before that, a screenshot shows the
+# chart area filled, device pixel for device pixel, with the chart that the command line draws
+# at the scaled size.
 #
 # usage: accessibility.sh PATH/TO/ratiowise PATH/TO/ratiowise-cli
 # Exits 77 (skipped) where a tool is missing, except under CI, where that is a failure.
@@ -17,7 +19,7 @@ python=/usr/bin/python3
 launcher=/usr/libexec/at-spi-bus-launcher
 
 missing=()
-for tool in Xvfb xdotool dbus-run-session dbus-send "$python" "$launcher"; do
+for tool in Xvfb xdotool import compare dbus-run-session dbus-send "$python" "$launcher"; do
     command -v "$tool" >/dev/null 2>&1 || missing+=("$tool")
 done
 if [[ -x "$python" ]] && ! "$python" -c 'import pyatspi' >/dev/null 2>&1; then
@@ -25,7 +27,7 @@ if [[ -x "$python" ]] && ! "$python" -c 'import pyatspi' >/dev/null 2>&1; then
 fi
 if ((${#missing[@]} > 0)); then
     echo "accessibility test needs: ${missing[*]}" \
-        "(Debian: xvfb xdotool dbus at-spi2-core python3 python3-pyatspi)"
+        "(Debian: xvfb xdotool imagemagick dbus at-spi2-core python3 python3-pyatspi)"
     if [[ -n "${CI:-}" ]]; then
         exit 1
     fi
@@ -88,6 +90,22 @@ export QT_SCALE_FACTOR=2
 unset QT_SCREEN_SCALE_FACTORS QT_AUTO_SCREEN_SCALE_FACTOR QT_FONT_DPI
 "$app" >"$work/app.log" 2>&1 &
 app_pid=$!
+
+# The window is 688 x 446 layout pixels, 1376 x 892 on the screen; its chart area, 559 x 424
+# at (129, 0), shows the chart rendered at 1118 x 848 device pixels.
+win=$(timeout 20 xdotool search --sync --onlyvisible --name '^Ratiowise$' | head -n1) ||
+    fail "no window captioned Ratiowise"
+eval "$(xdotool getwindowgeometry --shell "$win")"
+[[ "$WIDTH" == 1376 && "$HEIGHT" == 892 ]] || fail "window is ${WIDTH}x${HEIGHT} on the screen"
+"$cli" chart --width 1118 --height 848 --out "$work/chart.ppm" || fail "ratiowise-cli chart"
+differing=""
+for _ in $(seq 50); do
+    import -window "$win" -crop 1118x848+258+0 +repage "$work/shown.png"
+    differing=$(compare -metric AE "$work/shown.png" "$work/chart.ppm" null: 2>&1 || true)
+    [[ "$differing" == 0 ]] && break
+    sleep 0.1
+done
+[[ "$differing" == 0 ]] || fail "the chart area differs from the chart in $differing pixels"
 
 # The readout texts of every column of a chart as wide as the scaled chart area.
 "$cli" table --width 1118 --json >"$work/columns.json" || fail "ratiowise-cli table"
