@@ -444,14 +444,15 @@ void TfrmMain::changeEvent(QEvent* event) {
 // The cursor over the chart area in layout pixels, fractional on a scaled screen. The toolkit
 // rounds an event's own position to whole layout pixels, which would put the cursor on a
 // scaled screen one device column off in every other column; its position in the window keeps
-// the fraction. An event that carries no window position of its own (its window position is
-// then its local one, a whole chart area away) is taken as it is.
+// the fraction. The two differ by that rounding alone, at most a layout pixel; an event that
+// carries no window position of its own (its window position is then its local one, a whole
+// settings panel away) is taken as it is.
 QPointF TfrmMain::ChartAreaPosition(const QMouseEvent& event) const {
     const QPointF local = event.position();
     const QPointF exact =
         event.scenePosition() - QPointF(Image1->mapTo(Image1->window(), QPoint(0, 0)));
     const QPointF difference = exact - local;
-    if (std::abs(difference.x()) <= 0.5 && std::abs(difference.y()) <= 0.5) {
+    if (std::abs(difference.x()) <= 1 && std::abs(difference.y()) <= 1) {
         return exact;
     }
     return local;
