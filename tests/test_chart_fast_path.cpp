@@ -226,11 +226,11 @@ class Inputs {
         Flags();
         c.width = Side();
         c.height = Side();
-        if (Pick(60) == 0) {
-            // Wider than a block of columns, and not a multiple of one.
-            const std::int32_t wide[] = {1023, 1024, 1025, 2049, 3001};
-            c.width = wide[Pick(5)];
-            c.height = static_cast<std::int32_t>(Pick(12));
+        if (Pick(300) == 0) {
+            // Wider than a block of columns (8192), and not a multiple of one; few rows.
+            const std::int32_t wide[] = {1025, 8193, 8200, 12289};
+            c.width = wide[Pick(4)];
+            c.height = static_cast<std::int32_t>(Pick(6));
         }
         c.rasterWidth = std::max(c.width, 0);
         c.rasterHeight = std::max(c.height, 0);
@@ -321,13 +321,13 @@ TEST_F(DefaultTables, FastChartMatchesTheLiteralOnChosenCharts) {
         std::int32_t width, height, rasterWidth, rasterHeight;
     } cases[] = {
         {defaults, DefaultMasks, 559, 424, 559, 424},  {defaults, EveryTable, 559, 424, 559, 424},
-        {defaults, DefaultMasks, 1025, 97, 1025, 97},  {defaults, EveryTable, 2048, 31, 2048, 31},
+        {defaults, DefaultMasks, 8193, 7, 8193, 7},    {defaults, EveryTable, 16385, 3, 16385, 3},
         {defaults, DefaultMasks, 101, 64, 101, 64},    {defaults, DefaultMasks, 1, 424, 1, 424},
         {defaults, DefaultMasks, 559, 1, 559, 1},      {defaults, DefaultMasks, 559, 0, 559, 0},
         {defaults, DefaultMasks, 2, 2, 2, 2},          {defaults, DefaultMasks, 60, -3, 50, 5},
-        {hairBelow, DefaultMasks, 559, 424, 559, 424}, {hairBelow, EveryTable, 1031, 50, 1031, 50},
+        {hairBelow, DefaultMasks, 559, 424, 559, 424}, {hairBelow, EveryTable, 8200, 9, 8200, 9},
         {equalHTT, DefaultMasks, 300, 40, 300, 40},    {tinyHTT, DefaultMasks, 300, 40, 300, 40},
-        {tinyHTT, EveryTable, 1500, 9, 1500, 9},       {falling, DefaultMasks, 333, 77, 333, 77},
+        {tinyHTT, EveryTable, 9000, 5, 9000, 5},       {falling, DefaultMasks, 333, 77, 333, 77},
         {negativeHTT, DefaultMasks, 99, 99, 99, 99},   {negativeHTT, EveryTable, 257, 3, 257, 3},
         {throughBottom, 0x4001, 41, 20, 41, 23}, // ratio 1:1, LDT multiplier 5.0
     };

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstring>
 #include <limits>
+#include <memory>
 
 namespace ratiowise {
 
@@ -19,14 +20,17 @@ std::int64_t SaturatedRound(long double value) {
     if (std::isnan(value)) {
         return 0;
     }
-    const long double rounded = std::nearbyint(value); // ties to even
-    if (rounded >= static_cast<long double>(CoordinateLimit)) {
+    if (value >= static_cast<long double>(CoordinateLimit)) {
         return CoordinateLimit;
     }
-    if (rounded <= -static_cast<long double>(CoordinateLimit)) {
+    if (value <= -static_cast<long double>(CoordinateLimit)) {
         return -CoordinateLimit;
     }
-    return static_cast<std::int64_t>(rounded);
+    // Nearest, ties to even: llrint rounds in the current rounding mode, which the program never
+    // moves from that default, and the value lies well inside the 64-bit range. (nearbyint
+    // saves and restores the whole x87 environment on every call, and a conversion by cast
+    // switches the rounding mode twice: together most of the time of a column.)
+    return std::llrint(value);
 }
 
 // One channel of BlendColor, shifted into place: Round((1 - weight) * a + weight * b), capped
@@ -92,14 +96,14 @@ const ShadeTable Shades = MakeShadeTable();
 
 // What the chart keeps of one column between working it out and drawing over its line.
 struct ColumnRecord {
-    double HTT;
-    double clock[3]; // CPU, memory, LDT
+    std::int64_t column; // where its marks and curve points go
+    double clock[3];     // CPU, memory, LDT
     Shade shade;
 };
 
-// Columns are worked out and painted a block at a time, so that the lines of a block are
-// written row by row rather than one column (a stride apart) at a time.
-constexpr std::int64_t BlockColumns = 1024;
+// Columns are worked out and painted a block at a time, the lines of a block row by row. A
+// block holds a whole row of any common screen, so each row is written in one go.
+constexpr std::int64_t BlockColumns = 8192;
 
 } // namespace
 
@@ -141,14 +145,19 @@ void DrawChart(Raster& canvas, std::int32_t width, std::int32_t height,
         {clGreen, limits.MemMin, limits.MemMax, limits.MemGMin, -1.0},
         {clBlue, limits.LDTMin, limits.LDTMax, limits.LDTGMin, -1.0},
     };
+    const auto rowOf = [height](const Curve& curve, double value) {
+        return ValueToRow(height, value, curve.maximum, curve.graphMinimum);
+    };
     // The row of each minimum mark is the same in every column.
     std::int64_t markRow[3] = {};
     for (int c = 0; c < 3; ++c) {
         if (HasScale(curves[c])) {
-            markRow[c] =
-                ValueToRow(height, curves[c].minimum, curves[c].maximum, curves[c].graphMinimum);
+            markRow[c] = rowOf(curves[c], curves[c].minimum);
         }
     }
+    // The row of each curve's previous value, where the column before worked it out.
+    std::int64_t previousRow[3] = {};
+    bool previousRowKnown[3] = {};
 
     // The part of the raster the lines cover: a line from (x, 0) to (x, height) leaves out its
     // end, so it covers rows 0 to height - 1, or only row 0 when the height is negative.
@@ -161,17 +170,19 @@ void DrawChart(Raster& canvas, std::int32_t width, std::int32_t height,
     // The whole part of the column before. Floor of a double is exact as a double, so it is
     // kept as one: no conversion to an integer, whatever the HTT.
     double previousWhole = -1.0;
-    std::uint32_t lineWords[BlockColumns];
-    ColumnRecord records[BlockColumns];
+    const std::int64_t blockColumns = std::min<std::int64_t>(width, BlockColumns);
+    const std::unique_ptr<std::uint32_t[]> lineWords(new std::uint32_t[blockColumns]);
+    const std::unique_ptr<ColumnRecord[]> records(new ColumnRecord[blockColumns]);
 
-    for (std::int64_t first = 0; first < width; first += BlockColumns) {
-        const std::int64_t end = std::min<std::int64_t>(width, first + BlockColumns);
+    for (std::int64_t first = 0; first < width; first += blockColumns) {
+        const std::int64_t end = std::min<std::int64_t>(width, first + blockColumns);
 
         // The columns of the block: HTT, operating point and colour.
         for (std::int64_t x = first; x < end; ++x) {
             ColumnRecord& record = records[x - first];
-            record.HTT = ColumnToHTT(limits, x, width);
-            const OperatingPoint point = OperatingPointAt(limits, record.HTT);
+            const double HTT = ColumnToHTT(limits, x, width);
+            const OperatingPoint point = OperatingPointAt(limits, HTT);
+            record.column = HTTToColumn(limits, width, HTT, x);
             record.clock[0] = point.CPUClock;
             record.clock[1] = point.MemClock;
             record.clock[2] = point.LDTClock;
@@ -180,7 +191,7 @@ void DrawChart(Raster& canvas, std::int32_t width, std::int32_t height,
                                        point.MemClock < curves[1].minimum ||
                                        point.LDTClock < curves[2].minimum;
             // The first column of each whole MHz is darker.
-            const double whole = std::floor(record.HTT);
+            const double whole = std::floor(HTT);
             const bool darker = whole > previousWhole;
             previousWhole = whole;
             record.shade =
@@ -192,7 +203,7 @@ void DrawChart(Raster& canvas, std::int32_t width, std::int32_t height,
         if (first < lineColumns) {
             const auto count = static_cast<std::size_t>(std::min(end, lineColumns) - first);
             for (std::int64_t y = 0; y < lineRows; ++y) {
-                std::memcpy(pixels + y * rasterWidth + first, lineWords,
+                std::memcpy(pixels + y * rasterWidth + first, lineWords.get(),
                             count * sizeof(std::uint32_t));
             }
         }
@@ -207,7 +218,7 @@ void DrawChart(Raster& canvas, std::int32_t width, std::int32_t height,
             canvas.SetPenColor(Shades.column[record.shade]);
             canvas.MoveTo(x, height);
 
-            const std::int64_t column = HTTToColumn(limits, width, record.HTT, x);
+            const std::int64_t column = record.column;
             for (int c = 0; c < 3; ++c) {
                 if (HasScale(curves[c]) && !coveredLater(column, markRow[c])) {
                     canvas.SetPixel(column, markRow[c], Shades.mark[record.shade][c]);
@@ -217,14 +228,15 @@ void DrawChart(Raster& canvas, std::int32_t width, std::int32_t height,
             for (int c = 0; c < 3; ++c) {
                 Curve& curve = curves[c];
                 const double value = record.clock[c];
-                if (HasScale(curve) && value > curve.graphMinimum) {
-                    const std::int64_t row =
-                        ValueToRow(height, value, curve.maximum, curve.graphMinimum);
+                const bool drawn = HasScale(curve) && value > curve.graphMinimum;
+                if (drawn) {
+                    const std::int64_t row = rowOf(curve, value);
                     // A curve that rises is joined to the column before; a drop stays open.
                     if (curve.previous < value && curve.previous > 0.0) {
                         canvas.SetPenColor(curve.color);
-                        canvas.MoveTo(column - 1, ValueToRow(height, curve.previous, curve.maximum,
-                                                             curve.graphMinimum));
+                        canvas.MoveTo(column - 1, previousRowKnown[c]
+                                                      ? previousRow[c]
+                                                      : rowOf(curve, curve.previous));
                         canvas.LineTo(column, row,
                                       [&coveredLater](std::int64_t px, std::int64_t py) {
                                           return !coveredLater(px, py);
@@ -234,7 +246,9 @@ void DrawChart(Raster& canvas, std::int32_t width, std::int32_t height,
                     if (!coveredLater(column, row)) {
                         canvas.SetPixel(column, row, curve.color);
                     }
+                    previousRow[c] = row;
                 }
+                previousRowKnown[c] = drawn;
                 curve.previous = value;
             }
         }

@@ -28,12 +28,4 @@ void Raster::MoveTo(std::int64_t x, std::int64_t y) {
     penY_ = y;
 }
 
-void Raster::SetPixel(std::int64_t x, std::int64_t y, TColor color) {
-    if (x < 0 || y < 0 || x >= width_ || y >= height_) {
-        return;
-    }
-    pixels_[static_cast<std::size_t>(y) * width_ + static_cast<std::size_t>(x)] =
-        PixelFromColor(color);
-}
-
 } // namespace ratiowise

@@ -58,7 +58,12 @@ class Raster {
     void LineTo(std::int64_t x, std::int64_t y) {
         LineTo(x, y, [](std::int64_t, std::int64_t) { return true; });
     }
-    void SetPixel(std::int64_t x, std::int64_t y, TColor color);
+    void SetPixel(std::int64_t x, std::int64_t y, TColor color) {
+        if (x >= 0 && y >= 0 && x < width_ && y < height_) {
+            pixels_[static_cast<std::size_t>(y) * static_cast<std::size_t>(width_) +
+                    static_cast<std::size_t>(x)] = PixelFromColor(color);
+        }
+    }
 
     // LineTo that paints only the pixels (px, py) inside the raster for which keep(px, py) is
     // true; the others are left as they are. The current position moves as with LineTo.
@@ -82,12 +87,32 @@ inline Int128 Abs(Int128 v) {
     return v < 0 ? -v : v;
 }
 
+// Quotient and remainder; in 64 bits where both fit, as a 128-bit division is a slow call.
+inline void Divide(UInt128 n, UInt128 d, UInt128& q, UInt128& r) {
+    if ((n >> 64) == 0 && (d >> 64) == 0) {
+        const auto n64 = static_cast<std::uint64_t>(n);
+        const auto d64 = static_cast<std::uint64_t>(d);
+        q = n64 / d64;
+        r = n64 % d64;
+    } else {
+        q = n / d;
+        r = n % d;
+    }
+}
+
+inline UInt128 DivideRoundingUp(UInt128 n, UInt128 d) {
+    UInt128 q = 0;
+    UInt128 r = 0;
+    Divide(n, d, q, r);
+    return r != 0 ? q + 1 : q;
+}
+
 // The first step i at which the minor offset of a line reaches k, for 1 <= k <= a (see
 // LineTo): the offset round(i * a / b), halves up, is at least k exactly when
 // i * a >= b * (k - 1) + ceil(b / 2). Every term stays below 2^128 for a <= b < 2^64.
 inline UInt128 FirstStepReaching(UInt128 k, UInt128 a, UInt128 b) {
     const UInt128 threshold = b * (k - 1) + (b + 1) / 2;
-    return (threshold + a - 1) / a;
+    return DivideRoundingUp(threshold, a);
 }
 
 } // namespace raster_detail
@@ -164,9 +189,11 @@ template <class Keep> void Raster::LineTo(std::int64_t x, std::int64_t y, Keep k
 
     // Walk the steps first .. last, keeping i * a = q * b + r; the offset is q, plus one when
     // the remainder is half of b or more. Every pixel walked lies inside the raster.
-    const UInt128 start = static_cast<UInt128>(first);
-    UInt128 q = start * a / b;
-    UInt128 r = start * a % b;
+    UInt128 q = 0;
+    UInt128 r = 0;
+    if (first != 0) {
+        Divide(static_cast<UInt128>(first) * a, b, q, r);
+    }
     auto major = static_cast<std::int64_t>(majorStart + majorSign * first);
     const auto minorBase = static_cast<std::int64_t>(minorStart);
     const std::int64_t count = static_cast<std::int64_t>(last - first) + 1;

@@ -1,13 +1,72 @@
 #include "oracle/LiteralChart.h"
 
-#include "chart/Chart.h"
 #include "oracle/LiteralModel.h"
 
 #include <cmath>
+#include <limits>
 
 namespace ratiowise::oracle {
 
 namespace {
+
+// The row, column and colour helpers as first written, kept apart from the shipped ones so that
+// the comparison also covers those.
+constexpr std::int64_t CoordinateLimit = std::int64_t{1} << 62;
+
+std::int64_t SaturatedRound(long double value) {
+    if (std::isnan(value)) {
+        return 0;
+    }
+    const long double rounded = std::nearbyint(value); // ties to even
+    if (rounded >= static_cast<long double>(CoordinateLimit)) {
+        return CoordinateLimit;
+    }
+    if (rounded <= -static_cast<long double>(CoordinateLimit)) {
+        return -CoordinateLimit;
+    }
+    return static_cast<std::int64_t>(rounded);
+}
+
+std::int64_t HTTToColumn(const TuningLimits& limits, std::int32_t width, double HTT,
+                         std::int64_t drawnColumn) {
+    const long double span = static_cast<long double>(limits.HTTMax) - limits.HTTMin;
+    if (span == 0.0L) {
+        return drawnColumn;
+    }
+    const long double fraction = (static_cast<long double>(HTT) - limits.HTTMin) / span;
+    return SaturatedRound(fraction * (static_cast<long double>(width) - 1));
+}
+
+std::int64_t ValueToRow(std::int32_t height, double value, double maximum, double graphMinimum) {
+    const long double bottom = static_cast<long double>(height) - 1;
+    const long double fraction = (static_cast<long double>(value) - graphMinimum) /
+                                 (static_cast<long double>(maximum) - graphMinimum);
+    return (std::int64_t{height} - 1) - SaturatedRound(fraction * bottom);
+}
+
+std::uint32_t BlendChannel(TColor color, TColor target, double weight, int shift) {
+    const long double a = (color >> shift) & 0xFFu;
+    const long double b = (target >> shift) & 0xFFu;
+    const long double keep = 1.0L - static_cast<long double>(weight);
+    const long double kept = keep * a;
+    const long double added = static_cast<long double>(weight) * b;
+    long double v = std::nearbyint(kept + added);
+    if (v > 255) {
+        v = 255;
+    }
+    constexpr auto lowest = std::numeric_limits<std::int32_t>::min();
+    if (std::isnan(v)) {
+        v = 0;
+    } else if (v < lowest) {
+        v = lowest;
+    }
+    return static_cast<std::uint32_t>(static_cast<std::int32_t>(v)) << shift;
+}
+
+TColor BlendColor(TColor color, TColor target, double weight) {
+    return BlendChannel(color, target, weight, 0) | (color & 0x7F000000u) |
+           BlendChannel(color, target, weight, 8) | BlendChannel(color, target, weight, 16);
+}
 
 struct Curve {
     TColor color;
