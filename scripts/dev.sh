@@ -4,6 +4,8 @@
 #   scripts/dev.sh test   install what is missing, build, run every test (also under the
 #                         sanitizers, and each fuzz target for RATIOWISE_FUZZ_SECONDS, 60)
 #   scripts/dev.sh fuzz [SECONDS]   only the fuzz targets, for longer runs
+#   scripts/dev.sh bench  install what is missing, then scripts/bench.sh: Release build, every
+#                         benchmark, the figures and ratios, JSON, peak memory of the chart
 set -euo pipefail
 
 cd "$(dirname "$0")/.."
@@ -27,7 +29,7 @@ PACKAGES=(
     libgtest-dev libgmock-dev libbenchmark-dev libpng-dev
     qt6-base-dev
     xvfb xauth xdotool imagemagick fonts-liberation
-    locales clang-format
+    locales clang-format time
     clang libclang-rt-14-dev
 )
 
@@ -124,8 +126,13 @@ fuzz)
     install_missing
     fuzz "${2:-}"
     ;;
+bench)
+    install_missing
+    shift
+    exec "$ROOT/scripts/bench.sh" "$@"
+    ;;
 *)
-    echo "usage: scripts/dev.sh run|test|fuzz [SECONDS]" >&2
+    echo "usage: scripts/dev.sh run|test|bench|fuzz [SECONDS]" >&2
     exit 2
     ;;
 esac
