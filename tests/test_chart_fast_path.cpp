@@ -167,7 +167,7 @@ class Inputs {
                                        50, 51, -3, 2147483647, static_cast<std::int32_t>(Pick(60))};
         l.MaxMultHalves = halves[Pick(10)];
         l.HTTMin = Pick(3) == 0 ? Value(300) : Uniform(50, 350);
-        switch (Pick(8)) {
+        switch (Pick(9)) {
         case 0:
             l.HTTMax = l.HTTMin; // every column at its own HTT, drawn at itself
             break;
@@ -184,6 +184,11 @@ class Inputs {
             break;
         case 4:
             l.HTTMax = l.HTTMin - Uniform(1, 150); // falling from left to right
+            break;
+        case 5:
+            // Steep: the clocks jump many rows from column to column, and the segments cover
+            // much of each column.
+            l.HTTMax = l.HTTMin + Uniform(300, 1500);
             break;
         default:
             l.HTTMax = l.HTTMin + Uniform(1, 150);
@@ -275,8 +280,9 @@ TEST_F(DefaultTables, FastChartMatchesTheLiteralOnRandomCharts) {
 }
 
 // Chosen charts: the defaults and every table enabled at sizes around a block of columns,
-// curves far off their scales, the degenerate sizes, and a curve that rises through the bottom
-// edge right of its own column on a raster taller than the chart.
+// curves far off their scales, the degenerate sizes, a curve that rises through the bottom
+// edge right of its own column on a raster taller than the chart, and steep charts whose
+// segments cover much of every column.
 TEST_F(DefaultTables, FastChartMatchesTheLiteralOnChosenCharts) {
     const TuningLimits defaults = limits;
     auto with = [&defaults](auto change) {
@@ -297,6 +303,10 @@ TEST_F(DefaultTables, FastChartMatchesTheLiteralOnChosenCharts) {
     const TuningLimits equalHTT = with([](TuningLimits& l) { l.HTTMax = l.HTTMin; });
     const TuningLimits tinyHTT = with([&](TuningLimits& l) { l.HTTMax = ulps(l.HTTMin, 2); });
     const TuningLimits falling = with([](TuningLimits& l) { std::swap(l.HTTMin, l.HTTMax); });
+    const TuningLimits steep = with([](TuningLimits& l) {
+        l.HTTMin = 1;
+        l.HTTMax = 1000;
+    });
     const TuningLimits negativeHTT = with([](TuningLimits& l) {
         l.HTTMin = -3.5;
         l.LDTGMin = -5;
@@ -330,6 +340,8 @@ TEST_F(DefaultTables, FastChartMatchesTheLiteralOnChosenCharts) {
         {tinyHTT, EveryTable, 9000, 5, 9000, 5},       {falling, DefaultMasks, 333, 77, 333, 77},
         {negativeHTT, DefaultMasks, 99, 99, 99, 99},   {negativeHTT, EveryTable, 257, 3, 257, 3},
         {throughBottom, 0x4001, 41, 20, 41, 23}, // ratio 1:1, LDT multiplier 5.0
+        {steep, DefaultMasks, 40, 300, 40, 300},       {steep, EveryTable, 9, 200, 9, 200},
+        {steep, EveryTable, 777, 500, 777, 500},
     };
     std::uint64_t seed = 1;
     for (const auto& k : cases) {

@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <cstring>
 #include <limits>
-#include <memory>
+#include <vector>
 
 namespace ratiowise {
 
@@ -162,17 +162,30 @@ void DrawChart(Raster& canvas, std::int32_t width, std::int32_t height,
     // The part of the raster the lines cover: a line from (x, 0) to (x, height) leaves out its
     // end, so it covers rows 0 to height - 1, or only row 0 when the height is negative.
     const std::int64_t rasterWidth = canvas.Width();
+    const std::int64_t rasterHeight = canvas.Height();
     const std::int64_t lineColumns = std::min<std::int64_t>(width, rasterWidth);
     const std::int64_t lineRows = height > 0 ? std::min(height, canvas.Height())
                                              : (height < 0 ? std::min(1, canvas.Height()) : 0);
-    std::uint32_t* const pixels = canvas.Pixels();
 
     // The whole part of the column before. Floor of a double is exact as a double, so it is
     // kept as one: no conversion to an integer, whatever the HTT.
     double previousWhole = -1.0;
+    // Working room, kept by each thread from call to call so that it is not taken from the
+    // system and given back every time (each page freshly taken costs a fault). Only its size
+    // carries over: every call writes what it reads.
+    struct Room {
+        std::vector<std::uint32_t> lineWords;
+        std::vector<ColumnRecord> records;
+    };
+    thread_local Room room;
     const std::int64_t blockColumns = std::min<std::int64_t>(width, BlockColumns);
-    const std::unique_ptr<std::uint32_t[]> lineWords(new std::uint32_t[blockColumns]);
-    const std::unique_ptr<ColumnRecord[]> records(new ColumnRecord[blockColumns]);
+    if (room.records.size() < static_cast<std::size_t>(blockColumns)) {
+        room.lineWords.resize(static_cast<std::size_t>(blockColumns));
+        room.records.resize(static_cast<std::size_t>(blockColumns));
+    }
+    std::uint32_t* const lineWords = room.lineWords.data();
+    ColumnRecord* const records = room.records.data();
+    std::uint32_t* const pixels = canvas.Pixels();
 
     for (std::int64_t first = 0; first < width; first += blockColumns) {
         const std::int64_t end = std::min<std::int64_t>(width, first + blockColumns);
@@ -203,7 +216,7 @@ void DrawChart(Raster& canvas, std::int32_t width, std::int32_t height,
         if (first < lineColumns) {
             const auto count = static_cast<std::size_t>(std::min(end, lineColumns) - first);
             for (std::int64_t y = 0; y < lineRows; ++y) {
-                std::memcpy(pixels + y * rasterWidth + first, lineWords.get(),
+                std::memcpy(pixels + y * rasterWidth + first, lineWords,
                             count * sizeof(std::uint32_t));
             }
         }
@@ -211,8 +224,14 @@ void DrawChart(Raster& canvas, std::int32_t width, std::int32_t height,
         // What each column draws over the lines: minimum marks, then the curves.
         for (std::int64_t x = first; x < end; ++x) {
             const ColumnRecord& record = records[x - first];
-            const auto coveredLater = [x, lineColumns, lineRows](std::int64_t px, std::int64_t py) {
-                return px > x && px < lineColumns && py >= 0 && py < lineRows;
+            // Draws a pixel over the lines, unless it lies outside the raster or a later
+            // column's line would cover it.
+            const auto overlay = [&](std::int64_t px, std::int64_t py, std::uint32_t word) {
+                const bool inside = px >= 0 && py >= 0 && px < rasterWidth && py < rasterHeight;
+                const bool coveredLater = px > x && px < lineColumns && py < lineRows;
+                if (inside && !coveredLater) {
+                    pixels[py * rasterWidth + px] = word;
+                }
             };
             // The pen as the column's line leaves it: its colour, and the line's end.
             canvas.SetPenColor(Shades.column[record.shade]);
@@ -220,8 +239,8 @@ void DrawChart(Raster& canvas, std::int32_t width, std::int32_t height,
 
             const std::int64_t column = record.column;
             for (int c = 0; c < 3; ++c) {
-                if (HasScale(curves[c]) && !coveredLater(column, markRow[c])) {
-                    canvas.SetPixel(column, markRow[c], Shades.mark[record.shade][c]);
+                if (HasScale(curves[c])) {
+                    overlay(column, markRow[c], PixelFromColor(Shades.mark[record.shade][c]));
                 }
             }
 
@@ -237,15 +256,14 @@ void DrawChart(Raster& canvas, std::int32_t width, std::int32_t height,
                         canvas.MoveTo(column - 1, previousRowKnown[c]
                                                       ? previousRow[c]
                                                       : rowOf(curve, curve.previous));
-                        canvas.LineTo(column, row,
-                                      [&coveredLater](std::int64_t px, std::int64_t py) {
-                                          return !coveredLater(px, py);
+                        const std::uint32_t word = PixelFromColor(canvas.PenColor());
+                        canvas.WalkTo(column, row,
+                                      [&overlay, word](std::int64_t px, std::int64_t py) {
+                                          overlay(px, py, word);
                                       });
                     }
                     // Also the end pixel that the segment leaves out.
-                    if (!coveredLater(column, row)) {
-                        canvas.SetPixel(column, row, curve.color);
-                    }
+                    overlay(column, row, PixelFromColor(curve.color));
                     previousRow[c] = row;
                 }
                 previousRowKnown[c] = drawn;
