@@ -76,7 +76,7 @@ class Raster {
 
   private:
     // The line rule for a line one column wide or one row high whose ends lie within +-2^61
-    // (the chart's segments), in 64-bit arithmetic. Returns false, drawing nothing, for any
+    // (the chart's segments), in 64-bit arithmetic. Returns false, visiting nothing, for any
     // other line.
     template <class Visit>
     bool WalkThinLine(std::int64_t x0, std::int64_t y0, std::int64_t x1, std::int64_t y1,
