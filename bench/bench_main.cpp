@@ -1,10 +1,17 @@
-// Benchmarks: the operating-point choice, shipped against literal.
+// Benchmarks: the operating-point choice and the chart, shipped against literal, and the floor
+// that any renderer pays: filling the same raster with one colour. scripts/bench.sh runs them
+// all in one process and works out the ratios.
+#include "chart/Chart.h"
+#include "chart/Raster.h"
 #include "model/FrequencyModel.h"
+#include "oracle/LiteralChart.h"
 #include "oracle/LiteralModel.h"
 #include "text/Settings.h"
 
 #include <algorithm>
 #include <benchmark/benchmark.h>
+#include <cstdint>
+#include <string>
 #include <vector>
 
 namespace {
@@ -20,7 +27,10 @@ void SetFlags(bool everyRatio) {
     }
 }
 
-enum Case { Defaults = 0, EveryRatio = 1, WideRange = 2 };
+// EveryRatio: every memory ratio and LDT multiplier enabled, multipliers up to 25.0.
+// FarRows: graph minimums that put rows at about +-1e300 (saturated far outside the raster):
+// the LDT scale a hair wide, the CPU scale reaching down to -1e300.
+enum Case { Defaults = 0, EveryRatio = 1, WideRange = 2, FarRows = 3 };
 
 TuningLimits LimitsFor(int c) {
     TuningLimits l = DefaultTuningLimits();
@@ -31,6 +41,10 @@ TuningLimits LimitsFor(int c) {
     if (c == WideRange) {
         l.HTTMin = 50;
         l.HTTMax = 1000;
+    }
+    if (c == FarRows) {
+        l.LDTGMin = l.LDTMax - 1e-9;
+        l.CPUGMin = -1e300;
     }
     return l;
 }
@@ -54,6 +68,88 @@ template <bool Literal> void BM_Choose(benchmark::State& state) {
 BENCHMARK(BM_Choose<false>)->Name("Choose/shipped")->Arg(Defaults)->Arg(EveryRatio)->Arg(WideRange);
 BENCHMARK(BM_Choose<true>)->Name("Choose/literal")->Arg(Defaults)->Arg(EveryRatio)->Arg(WideRange);
 
+// The whole chart into a raster that lives across iterations, as the window's bitmap does.
+void DrawChartCase(benchmark::State& state, bool literal, std::int32_t width, std::int32_t height,
+                   int c) {
+    const TuningLimits limits = LimitsFor(c);
+    Raster raster(width, height);
+    for (auto _ : state) {
+        if (literal) {
+            oracle::DrawChartLiteral(raster, width, height, limits);
+        } else {
+            DrawChart(raster, width, height, limits);
+        }
+        benchmark::DoNotOptimize(raster.Pixels());
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * std::int64_t{width} * height);
+    SetFlags(false);
+}
+
+// The floor: the same raster filled with one colour, row after row.
+void FillCase(benchmark::State& state, std::int32_t width, std::int32_t height) {
+    Raster raster(width, height);
+    const std::uint32_t word = PixelFromColor(clWhite);
+    const std::size_t count = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
+    for (auto _ : state) {
+        std::fill(raster.Pixels(), raster.Pixels() + count, word);
+        benchmark::DoNotOptimize(raster.Pixels());
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * std::int64_t{width} * height);
+}
+
+const char* CaseName(int c) {
+    switch (c) {
+    case EveryRatio:
+        return "every-ratio";
+    case FarRows:
+        return "far-rows";
+    default:
+        return "defaults";
+    }
+}
+
+// Names: DrawChart/shipped/3840x2160/defaults, Fill/3840x2160.
+void RegisterChartBenchmarks() {
+    struct Size {
+        std::int32_t width, height;
+    };
+    const Size sizes[] = {{559, 424}, {1920, 1080}, {3840, 2160}};
+    const struct {
+        Size size;
+        int c;
+    } charts[] = {
+        {sizes[0], Defaults},   {sizes[1], Defaults}, {sizes[2], Defaults},
+        {sizes[2], EveryRatio}, {sizes[2], FarRows},
+    };
+    for (const bool literal : {false, true}) {
+        for (const auto& chart : charts) {
+            const std::string name = std::string("DrawChart/") + (literal ? "literal" : "shipped") +
+                                     "/" + std::to_string(chart.size.width) + "x" +
+                                     std::to_string(chart.size.height) + "/" + CaseName(chart.c);
+            benchmark::RegisterBenchmark(name.c_str(), DrawChartCase, literal, chart.size.width,
+                                         chart.size.height, chart.c)
+                ->Unit(benchmark::kMillisecond);
+        }
+    }
+    for (const Size& size : sizes) {
+        const std::string name =
+            "Fill/" + std::to_string(size.width) + "x" + std::to_string(size.height);
+        benchmark::RegisterBenchmark(name.c_str(), FillCase, size.width, size.height)
+            ->Unit(benchmark::kMillisecond);
+    }
+}
+
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    RegisterChartBenchmarks();
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
+        return 1;
+    }
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

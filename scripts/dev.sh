@@ -6,6 +6,8 @@
 #                         RATIOWISE_FUZZ_SECONDS, 60)
 #   scripts/dev.sh package         build the Debian package, install it, try it, remove it
 #   scripts/dev.sh fuzz [SECONDS]   only the fuzz targets, for longer runs
+#   scripts/dev.sh bench  install what is missing, then scripts/bench.sh: Release build, every
+#                         benchmark, the figures and ratios, JSON, peak memory of the chart
 set -euo pipefail
 
 cd "$(dirname "$0")/.."
@@ -31,7 +33,7 @@ PACKAGES=(
     xvfb xauth xdotool x11-utils imagemagick fonts-liberation
     dbus at-spi2-core python3 python3-pyatspi
     help2man dpkg-dev file desktop-file-utils appstream man-db
-    locales clang-format
+    locales clang-format time
     clang libclang-rt-14-dev
 )
 
@@ -234,8 +236,13 @@ package)
     build
     package_test
     ;;
+bench)
+    install_missing
+    shift
+    exec "$ROOT/scripts/bench.sh" "$@"
+    ;;
 *)
-    echo "usage: scripts/dev.sh run|test|package|fuzz [SECONDS]" >&2
+    echo "usage: scripts/dev.sh run|test|package|bench|fuzz [SECONDS]" >&2
     exit 2
     ;;
 esac

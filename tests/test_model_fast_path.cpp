@@ -90,6 +90,17 @@ void ExpectSameChoice(const TuningLimits& limits, double htt) {
         << "HTT " << htt << " fast " << fastMult << " literal " << literalMult << " ratio "
         << fastRatio << " CPUMax " << limits.CPUMax << " CPUMin " << limits.CPUMin << " MemMax "
         << limits.MemMax << " MemMin " << limits.MemMin << " halves " << limits.MaxMultHalves;
+
+    // The whole point, clocks and divider included, field by field and bit for bit.
+    const OperatingPoint fast = OperatingPointAt(limits, htt);
+    const OperatingPoint literal = oracle::OperatingPointAtLiteral(limits, htt);
+    ASSERT_EQ(fast.MemDivider, literal.MemDivider) << "HTT " << htt;
+    for (const auto field :
+         {&OperatingPoint::HTT, &OperatingPoint::CPUMult, &OperatingPoint::LDTClock,
+          &OperatingPoint::CPUClock, &OperatingPoint::MemClock}) {
+        ASSERT_EQ(std::memcmp(&(fast.*field), &(literal.*field), sizeof(double)), 0)
+            << "HTT " << htt << " fast " << fast.*field << " literal " << literal.*field;
+    }
 }
 
 TEST_F(DefaultTables, FastChoiceMatchesTheLiteralOnRandomInputs) {

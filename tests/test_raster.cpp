@@ -274,6 +274,30 @@ TEST(RasterLine, ClippedLinesMatchTheNaiveWalker) {
     EXPECT_GT(crossing, 200); // most lines cross the raster, so the comparison has teeth
 }
 
+// Lines one column wide or one row high, as the chart's segments and column lines are: every
+// direction, odd and even lengths, ends inside, on and beyond every edge.
+TEST(RasterLine, ThinLinesMatchTheNaiveWalker) {
+    constexpr std::int32_t width = 9;
+    constexpr std::int32_t height = 8;
+    std::mt19937_64 random(20261214);
+    std::uniform_int_distribution<std::int64_t> along(-12, 21);
+    std::uniform_int_distribution<std::int64_t> across(-2, 10);
+    std::uniform_int_distribution<int> step(-1, 1);
+    for (int n = 0; n < 2000; ++n) {
+        const std::int64_t side = across(random);
+        Pixel from{side, along(random)};
+        Pixel to{side + step(random), along(random)};
+        if (n % 2 == 1) { // one row high instead
+            from = {from.second, from.first};
+            to = {to.second, to.first};
+        }
+        SCOPED_TRACE("line from (" + std::to_string(from.first) + ", " +
+                     std::to_string(from.second) + ") to (" + std::to_string(to.first) + ", " +
+                     std::to_string(to.second) + ")");
+        ASSERT_EQ(DrawLine(width, height, from, to), NaiveLine(width, height, from, to));
+    }
+}
+
 TEST(RasterLine, FarEndsGiveTheSamePixelsAsTheReference) {
     constexpr std::int32_t width = 31;
     constexpr std::int32_t height = 29;

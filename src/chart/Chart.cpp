@@ -1,7 +1,11 @@
 #include "chart/Chart.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstddef>
+#include <cstring>
 #include <limits>
+#include <vector>
 
 namespace ratiowise {
 
@@ -16,14 +20,17 @@ std::int64_t SaturatedRound(long double value) {
     if (std::isnan(value)) {
         return 0;
     }
-    const long double rounded = std::nearbyint(value); // ties to even
-    if (rounded >= static_cast<long double>(CoordinateLimit)) {
+    if (value >= static_cast<long double>(CoordinateLimit)) {
         return CoordinateLimit;
     }
-    if (rounded <= -static_cast<long double>(CoordinateLimit)) {
+    if (value <= -static_cast<long double>(CoordinateLimit)) {
         return -CoordinateLimit;
     }
-    return static_cast<std::int64_t>(rounded);
+    // Nearest, ties to even: llrint rounds in the current rounding mode, which the program never
+    // moves from that default, and the value lies well inside the 64-bit range. (nearbyint
+    // saves and restores the whole x87 environment on every call, and a conversion by cast
+    // switches the rounding mode twice: together most of the time of a column.)
+    return std::llrint(value);
 }
 
 // One channel of BlendColor, shifted into place: Round((1 - weight) * a + weight * b), capped
@@ -56,38 +63,47 @@ struct Curve {
     double previous; // the value in the column before, drawn or not
 };
 
-// What the operations of one DrawChart call share: the raster, its size, the limits and the
-// current column.
-struct ChartPass {
-    Raster& canvas;
-    std::int32_t width;
-    std::int32_t height;
-    const TuningLimits& limits;
-    std::int64_t x = 0;
-    double HTT = 0;
+// A curve whose maximum equals its graph minimum has no scale: nothing of it is drawn.
+bool HasScale(const Curve& curve) {
+    return curve.maximum != curve.graphMinimum;
+}
 
-    std::int64_t Column() const { return HTTToColumn(limits, width, HTT, x); }
-    std::int64_t Row(double value, const Curve& curve) const {
-        return ValueToRow(height, value, curve.maximum, curve.graphMinimum);
-    }
+// The four column colours (white, silver and both darkened) and the minimum marks tinted from
+// each. They depend on constant colours and weights alone, so they are blended once.
+enum Shade : std::uint8_t { White, Silver, DarkWhite, DarkSilver, ShadeCount };
+constexpr TColor CurveColors[3] = {clRed, clGreen, clBlue};
 
-    // A curve whose maximum equals its graph minimum has no scale: nothing of it is drawn.
-    static bool HasScale(const Curve& curve) { return curve.maximum != curve.graphMinimum; }
-
-    void PlotCurvePoint(Curve& curve, double value) {
-        if (HasScale(curve) && value > curve.graphMinimum) {
-            // A curve that rises is joined to the column before; a drop stays open.
-            if (curve.previous < value && curve.previous > 0.0) {
-                canvas.SetPenColor(curve.color);
-                canvas.MoveTo(Column() - 1, Row(curve.previous, curve));
-                canvas.LineTo(Column(), Row(value, curve));
-            }
-            // Also the end pixel that the segment leaves out.
-            canvas.SetPixel(Column(), Row(value, curve), curve.color);
-        }
-        curve.previous = value;
-    }
+struct ShadeTable {
+    TColor column[ShadeCount];
+    TColor mark[ShadeCount][3];
 };
+
+ShadeTable MakeShadeTable() {
+    ShadeTable table{};
+    table.column[White] = clWhite;
+    table.column[Silver] = clSilver;
+    table.column[DarkWhite] = BlendColor(clWhite, clBlack, 0.1);
+    table.column[DarkSilver] = BlendColor(clSilver, clBlack, 0.1);
+    for (int shade = 0; shade < ShadeCount; ++shade) {
+        for (int c = 0; c < 3; ++c) {
+            table.mark[shade][c] = BlendColor(table.column[shade], CurveColors[c], 0.25);
+        }
+    }
+    return table;
+}
+
+const ShadeTable Shades = MakeShadeTable();
+
+// What the chart keeps of one column between working it out and drawing over its line.
+struct ColumnRecord {
+    std::int64_t column; // where its marks and curve points go
+    double clock[3];     // CPU, memory, LDT
+    Shade shade;
+};
+
+// Columns are worked out and painted a block at a time, the lines of a block row by row. A
+// block holds a whole row of any common screen, so each row is written in one go.
+constexpr std::int64_t BlockColumns = 8192;
 
 } // namespace
 
@@ -113,52 +129,147 @@ TColor BlendColor(TColor color, TColor target, double weight) {
            BlendChannel(color, target, weight, 8) | BlendChannel(color, target, weight, 16);
 }
 
+// Every column's line covers all the rows of the raster (or the first `height` of them), so
+// the lines are painted first, row by row, and what the columns draw over them afterwards, in
+// the order of the columns. A pixel drawn while column x is processed that a later column's
+// line would cover is left out: the lines of the columns after x lie at x + 1 to width - 1.
+// Everything else (the pen colour, the current position, what lies outside the lines) ends as
+// if each column's line had been drawn in its turn.
 void DrawChart(Raster& canvas, std::int32_t width, std::int32_t height,
                const TuningLimits& limits) {
+    if (width <= 0) {
+        return;
+    }
     Curve curves[3] = {
         {clRed, limits.CPUMin, limits.CPUMax, limits.CPUGMin, -1.0},
         {clGreen, limits.MemMin, limits.MemMax, limits.MemGMin, -1.0},
         {clBlue, limits.LDTMin, limits.LDTMax, limits.LDTGMin, -1.0},
     };
-    Curve& cpu = curves[0];
-    Curve& mem = curves[1];
-    Curve& ldt = curves[2];
+    const auto rowOf = [height](const Curve& curve, double value) {
+        return ValueToRow(height, value, curve.maximum, curve.graphMinimum);
+    };
+    // The row of each minimum mark is the same in every column.
+    std::int64_t markRow[3] = {};
+    for (int c = 0; c < 3; ++c) {
+        if (HasScale(curves[c])) {
+            markRow[c] = rowOf(curves[c], curves[c].minimum);
+        }
+    }
+    // The row of each curve's previous value, where the column before worked it out.
+    std::int64_t previousRow[3] = {};
+    bool previousRowKnown[3] = {};
+
+    // The part of the raster the lines cover: a line from (x, 0) to (x, height) leaves out its
+    // end, so it covers rows 0 to height - 1, or only row 0 when the height is negative.
+    const std::int64_t rasterWidth = canvas.Width();
+    const std::int64_t rasterHeight = canvas.Height();
+    const std::int64_t lineColumns = std::min<std::int64_t>(width, rasterWidth);
+    const std::int64_t lineRows = height > 0 ? std::min(height, canvas.Height())
+                                             : (height < 0 ? std::min(1, canvas.Height()) : 0);
+
     // The whole part of the column before. Floor of a double is exact as a double, so it is
     // kept as one: no conversion to an integer, whatever the HTT.
     double previousWhole = -1.0;
+    // Working room, kept by each thread from call to call so that it is not taken from the
+    // system and given back every time (each page freshly taken costs a fault). Only its size
+    // carries over: every call writes what it reads.
+    struct Room {
+        std::vector<std::uint32_t> lineWords;
+        std::vector<ColumnRecord> records;
+    };
+    thread_local Room room;
+    const std::int64_t blockColumns = std::min<std::int64_t>(width, BlockColumns);
+    if (room.records.size() < static_cast<std::size_t>(blockColumns)) {
+        room.lineWords.resize(static_cast<std::size_t>(blockColumns));
+        room.records.resize(static_cast<std::size_t>(blockColumns));
+    }
+    std::uint32_t* const lineWords = room.lineWords.data();
+    ColumnRecord* const records = room.records.data();
+    std::uint32_t* const pixels = canvas.Pixels();
 
-    ChartPass pass{canvas, width, height, limits};
-    for (std::int32_t x = 0; x < width; ++x) {
-        pass.x = x;
-        pass.HTT = ColumnToHTT(limits, x, width);
-        const OperatingPoint point = OperatingPointAt(limits, pass.HTT);
+    for (std::int64_t first = 0; first < width; first += blockColumns) {
+        const std::int64_t end = std::min<std::int64_t>(width, first + blockColumns);
 
-        // White when all three clocks meet their minimums (a missing clock is -1.0).
-        const bool missesMinimum = point.CPUClock < cpu.minimum || point.MemClock < mem.minimum ||
-                                   point.LDTClock < ldt.minimum;
-        canvas.SetPenColor(missesMinimum ? clSilver : clWhite);
-
-        // The first column of each whole MHz is darker.
-        const double whole = std::floor(pass.HTT);
-        if (whole > previousWhole) {
-            canvas.SetPenColor(BlendColor(canvas.PenColor(), clBlack, 0.1));
+        // The columns of the block: HTT, operating point and colour.
+        for (std::int64_t x = first; x < end; ++x) {
+            ColumnRecord& record = records[x - first];
+            const double HTT = ColumnToHTT(limits, x, width);
+            const OperatingPoint point = OperatingPointAt(limits, HTT);
+            record.column = HTTToColumn(limits, width, HTT, x);
+            record.clock[0] = point.CPUClock;
+            record.clock[1] = point.MemClock;
+            record.clock[2] = point.LDTClock;
+            // White when all three clocks meet their minimums (a missing clock is -1.0).
+            const bool missesMinimum = point.CPUClock < curves[0].minimum ||
+                                       point.MemClock < curves[1].minimum ||
+                                       point.LDTClock < curves[2].minimum;
+            // The first column of each whole MHz is darker.
+            const double whole = std::floor(HTT);
+            const bool darker = whole > previousWhole;
+            previousWhole = whole;
+            record.shade =
+                missesMinimum ? (darker ? DarkSilver : Silver) : (darker ? DarkWhite : White);
+            lineWords[x - first] = PixelFromColor(Shades.column[record.shade]);
         }
-        previousWhole = whole;
 
-        canvas.MoveTo(x, 0);
-        canvas.LineTo(x, height);
-
-        // Minimum marks, all tinted from the column colour that the pen still holds.
-        for (const Curve& curve : curves) {
-            if (ChartPass::HasScale(curve)) {
-                canvas.SetPixel(pass.Column(), pass.Row(curve.minimum, curve),
-                                BlendColor(canvas.PenColor(), curve.color, 0.25));
+        // Their lines, row by row.
+        if (first < lineColumns) {
+            const auto count = static_cast<std::size_t>(std::min(end, lineColumns) - first);
+            for (std::int64_t y = 0; y < lineRows; ++y) {
+                std::memcpy(pixels + y * rasterWidth + first, lineWords,
+                            count * sizeof(std::uint32_t));
             }
         }
 
-        pass.PlotCurvePoint(cpu, point.CPUClock);
-        pass.PlotCurvePoint(mem, point.MemClock);
-        pass.PlotCurvePoint(ldt, point.LDTClock);
+        // What each column draws over the lines: minimum marks, then the curves.
+        for (std::int64_t x = first; x < end; ++x) {
+            const ColumnRecord& record = records[x - first];
+            // Draws a pixel over the lines, unless it lies outside the raster or a later
+            // column's line would cover it.
+            const auto overlay = [&](std::int64_t px, std::int64_t py, std::uint32_t word) {
+                const bool inside = px >= 0 && py >= 0 && px < rasterWidth && py < rasterHeight;
+                const bool coveredLater = px > x && px < lineColumns && py < lineRows;
+                if (inside && !coveredLater) {
+                    pixels[py * rasterWidth + px] = word;
+                }
+            };
+            // The pen as the column's line leaves it: its colour, and the line's end.
+            canvas.SetPenColor(Shades.column[record.shade]);
+            canvas.MoveTo(x, height);
+
+            const std::int64_t column = record.column;
+            for (int c = 0; c < 3; ++c) {
+                if (HasScale(curves[c])) {
+                    overlay(column, markRow[c], PixelFromColor(Shades.mark[record.shade][c]));
+                }
+            }
+
+            for (int c = 0; c < 3; ++c) {
+                Curve& curve = curves[c];
+                const double value = record.clock[c];
+                const bool drawn = HasScale(curve) && value > curve.graphMinimum;
+                if (drawn) {
+                    const std::int64_t row = rowOf(curve, value);
+                    // A curve that rises is joined to the column before; a drop stays open.
+                    if (curve.previous < value && curve.previous > 0.0) {
+                        canvas.SetPenColor(curve.color);
+                        canvas.MoveTo(column - 1, previousRowKnown[c]
+                                                      ? previousRow[c]
+                                                      : rowOf(curve, curve.previous));
+                        const std::uint32_t word = PixelFromColor(canvas.PenColor());
+                        canvas.WalkTo(column, row,
+                                      [&overlay, word](std::int64_t px, std::int64_t py) {
+                                          overlay(px, py, word);
+                                      });
+                    }
+                    // Also the end pixel that the segment leaves out.
+                    overlay(column, row, PixelFromColor(curve.color));
+                    previousRow[c] = row;
+                }
+                previousRowKnown[c] = drawn;
+                curve.previous = value;
+            }
+        }
     }
 }
 

@@ -5,25 +5,6 @@
 
 namespace ratiowise {
 
-namespace {
-
-using Int128 = __int128;
-using UInt128 = unsigned __int128;
-
-Int128 Abs(Int128 v) {
-    return v < 0 ? -v : v;
-}
-
-// The first step i at which the minor offset of a line reaches k, for 1 <= k <= a (see
-// LineTo): the offset round(i * a / b), halves up, is at least k exactly when
-// i * a >= b * (k - 1) + ceil(b / 2). Every term stays below 2^128 for a <= b < 2^64.
-UInt128 FirstStepReaching(UInt128 k, UInt128 a, UInt128 b) {
-    const UInt128 threshold = b * (k - 1) + (b + 1) / 2;
-    return (threshold + a - 1) / a;
-}
-
-} // namespace
-
 void Raster::Resize(std::int32_t width, std::int32_t height) {
     width_ = std::max(width, 0);
     height_ = std::max(height, 0);
@@ -45,108 +26,6 @@ TColor Raster::PixelAt(std::int32_t x, std::int32_t y) const {
 void Raster::MoveTo(std::int64_t x, std::int64_t y) {
     penX_ = x;
     penY_ = y;
-}
-
-void Raster::SetPixel(std::int64_t x, std::int64_t y, TColor color) {
-    if (x < 0 || y < 0 || x >= width_ || y >= height_) {
-        return;
-    }
-    pixels_[static_cast<std::size_t>(y) * width_ + static_cast<std::size_t>(x)] =
-        PixelFromColor(color);
-}
-
-// The line rule. A line from (x0, y0) to (x1, y1) has n = max(|x1 - x0|, |y1 - y0|) pixels,
-// one for each step i = 0 .. n - 1 along its major axis (x when |x1 - x0| >= |y1 - y0|, else
-// y): pixel i lies i steps from the start along the major axis and, along the minor axis,
-// round(i * a / n) steps from the start toward the end, where a is the minor distance and a
-// half rounds toward the end. So the start pixel (i = 0) is drawn, the end pixel (i = n) is
-// not, and a line of length 0 draws nothing.
-//
-// The line is clipped before it is walked: the steps whose major coordinate lies inside the
-// raster form one range, and since the minor offset never falls as i grows, so do the steps
-// whose minor coordinate lies inside. Only the steps in both ranges are walked, so the pixels
-// are exactly those of the unclipped line and the cost does not depend on how far outside
-// the raster the ends lie. Distances reach 2^64 - 1 for 64-bit ends; the arithmetic is done
-// in 128 bits.
-void Raster::LineTo(std::int64_t x, std::int64_t y) {
-    const std::int64_t x0 = penX_;
-    const std::int64_t y0 = penY_;
-    penX_ = x;
-    penY_ = y;
-    if (width_ <= 0 || height_ <= 0) {
-        return;
-    }
-
-    const Int128 dx = static_cast<Int128>(x) - x0;
-    const Int128 dy = static_cast<Int128>(y) - y0;
-    const bool xMajor = Abs(dx) >= Abs(dy);
-    const Int128 majorDelta = xMajor ? dx : dy;
-    const Int128 minorDelta = xMajor ? dy : dx;
-    const auto b = static_cast<UInt128>(Abs(majorDelta)); // number of pixels
-    const auto a = static_cast<UInt128>(Abs(minorDelta)); // a <= b
-    if (b == 0) {
-        return;
-    }
-    const Int128 majorStart = xMajor ? x0 : y0;
-    const Int128 minorStart = xMajor ? y0 : x0;
-    const int majorSign = majorDelta > 0 ? 1 : -1;
-    const int minorSign = minorDelta < 0 ? -1 : 1;
-    const Int128 majorSize = xMajor ? width_ : height_;
-    const Int128 minorSize = xMajor ? height_ : width_;
-
-    // Steps whose major coordinate majorStart + majorSign * i lies in [0, majorSize).
-    Int128 first = 0;
-    Int128 last = static_cast<Int128>(b - 1);
-    if (majorSign > 0) {
-        first = std::max(first, -majorStart);
-        last = std::min(last, majorSize - 1 - majorStart);
-    } else {
-        first = std::max(first, majorStart - (majorSize - 1));
-        last = std::min(last, majorStart);
-    }
-    if (first > last) {
-        return;
-    }
-
-    // Minor offsets k (minor coordinate minorStart + minorSign * k) that lie inside.
-    const Int128 kLow = minorSign > 0 ? -minorStart : minorStart - (minorSize - 1);
-    const Int128 kHigh = minorSign > 0 ? minorSize - 1 - minorStart : minorStart;
-    if (kHigh < 0 || kLow > static_cast<Int128>(a)) {
-        return;
-    }
-    if (kLow > 0) {
-        first = std::max(first, static_cast<Int128>(FirstStepReaching(kLow, a, b)));
-    }
-    if (kHigh < static_cast<Int128>(a)) {
-        last = std::min(last, static_cast<Int128>(FirstStepReaching(kHigh + 1, a, b)) - 1);
-    }
-    if (first > last) {
-        return;
-    }
-
-    // Walk the steps first .. last, keeping i * a = q * b + r; the offset is q, plus one when
-    // the remainder is half of b or more. Every pixel walked lies inside the raster.
-    const UInt128 start = static_cast<UInt128>(first);
-    UInt128 q = start * a / b;
-    UInt128 r = start * a % b;
-    auto major = static_cast<std::int64_t>(majorStart + majorSign * first);
-    const auto minorBase = static_cast<std::int64_t>(minorStart);
-    const std::int64_t count = static_cast<std::int64_t>(last - first) + 1;
-    for (std::int64_t step = 0; step < count; ++step) {
-        const UInt128 offset = q + (2 * r >= b ? 1 : 0);
-        const std::int64_t minor =
-            static_cast<std::int64_t>(minorBase + minorSign * static_cast<Int128>(offset));
-        const std::int64_t px = xMajor ? major : minor;
-        const std::int64_t py = xMajor ? minor : major;
-        pixels_[static_cast<std::size_t>(py) * width_ + static_cast<std::size_t>(px)] =
-            PixelFromColor(pen_);
-        major += majorSign;
-        r += a;
-        if (r >= b) {
-            r -= b;
-            ++q;
-        }
-    }
 }
 
 } // namespace ratiowise

@@ -1,5 +1,6 @@
 #include "model/FrequencyModel.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace ratiowise {
@@ -94,10 +95,27 @@ void ChooseOperatingPoint(const TuningLimits& limits, double HTT, double& CPUMul
         return;
     }
     const long double cpuBound = static_cast<long double>(limits.CPUMax) * ClockTolerance;
+    const int cap = std::max(0, std::min(MaxHalfSteps, limits.MaxMultHalves));
+    const auto exceeds = [htt, cpuBound](int j) {
+        return static_cast<long double>(j) * htt / 2 > cpuBound;
+    };
     int lastHalfStep = 0;
-    while (lastHalfStep < MaxHalfSteps && lastHalfStep < limits.MaxMultHalves &&
-           !(static_cast<long double>(lastHalfStep + 1) * htt / 2 > cpuBound)) {
-        ++lastHalfStep;
+    if (htt > 0) {
+        // The CPU clock grows with the half step (every rounding on the way is monotone), so the
+        // half steps up to the first that exceeds are found by halving the range.
+        int high = cap; // the first half step that exceeds lies above high, or there is none
+        while (lastHalfStep < high) {
+            const int mid = (lastHalfStep + high + 1) / 2;
+            if (exceeds(mid)) {
+                high = mid - 1;
+            } else {
+                lastHalfStep = mid;
+            }
+        }
+    } else {
+        while (lastHalfStep < cap && !exceeds(lastHalfStep + 1)) {
+            ++lastHalfStep;
+        }
     }
 
     // The candidates are visited from the highest half step down, where the CPU term is
@@ -164,8 +182,16 @@ void DeriveClocks(OperatingPoint& point) {
         return;
     }
     point.CPUClock = static_cast<double>(static_cast<long double>(point.HTT) * point.CPUMult);
-    const long double q = static_cast<long double>(point.CPUMult) / RatioValues[point.RatioIndex];
-    point.MemDivider = static_cast<std::int32_t>(std::ceil(q));
+    // A multiplier of j half steps, as the choice gives, takes its divider from the table, which
+    // holds the same rounded-up quotient (the ceiling costs a change of the x87 rounding mode).
+    const long double halfSteps = static_cast<long double>(point.CPUMult) * 2;
+    if (halfSteps >= 1 && halfSteps <= MaxHalfSteps && halfSteps == std::rint(halfSteps)) {
+        point.MemDivider = Dividers.divider[point.RatioIndex][std::lrint(halfSteps)];
+    } else {
+        const long double q =
+            static_cast<long double>(point.CPUMult) / RatioValues[point.RatioIndex];
+        point.MemDivider = static_cast<std::int32_t>(std::ceil(q));
+    }
     point.MemClock =
         static_cast<double>(static_cast<long double>(point.CPUClock) / point.MemDivider);
 }

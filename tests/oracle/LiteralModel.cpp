@@ -62,11 +62,31 @@ void ChooseOperatingPointLiteral(const TuningLimits& limits, double HTT, double&
     }
 }
 
+void DeriveClocksLiteral(OperatingPoint& point) {
+    point.LDTClock = NoClock;
+    point.MemClock = NoClock;
+    if (point.LDTIndex != NoIndex) {
+        point.LDTClock =
+            static_cast<double>(static_cast<long double>(LDTMults[point.LDTIndex]) * point.HTT);
+    }
+    if (point.RatioIndex == NoIndex) {
+        point.CPUMult = NoClock;
+        point.CPUClock = NoClock;
+        point.MemDivider = NoIndex;
+        return;
+    }
+    point.CPUClock = static_cast<double>(static_cast<long double>(point.HTT) * point.CPUMult);
+    const long double q = static_cast<long double>(point.CPUMult) / RatioValues[point.RatioIndex];
+    point.MemDivider = static_cast<std::int32_t>(std::ceil(q));
+    point.MemClock =
+        static_cast<double>(static_cast<long double>(point.CPUClock) / point.MemDivider);
+}
+
 OperatingPoint OperatingPointAtLiteral(const TuningLimits& limits, double HTT) {
     OperatingPoint point;
     point.HTT = HTT;
     ChooseOperatingPointLiteral(limits, HTT, point.CPUMult, point.LDTIndex, point.RatioIndex);
-    DeriveClocks(point);
+    DeriveClocksLiteral(point);
     return point;
 }
 

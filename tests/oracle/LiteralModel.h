@@ -12,6 +12,9 @@ namespace ratiowise::oracle {
 void ChooseOperatingPointLiteral(const TuningLimits& limits, double HTT, double& CPUMult,
                                  std::int32_t& LDTIndex, std::int32_t& RatioIndex);
 
+// The clocks with the divider rounded up from the quotient every time.
+void DeriveClocksLiteral(OperatingPoint& point);
+
 OperatingPoint OperatingPointAtLiteral(const TuningLimits& limits, double HTT);
 
 } // namespace ratiowise::oracle

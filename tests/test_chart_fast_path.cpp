@@ -1,0 +1,365 @@
+// The shipped chart against the literal one, pixel for pixel: random limits (negative, equal and
+// inverted pairs, tiny and huge ranges, graph minimums a hair below their maximums), flag sets
+// and raster sizes. Both rasters start from the same garbage, so pixels that neither draws
+// compare too, and the pen (colour and current position) must end alike.
+#include "TestFixtures.h"
+#include "chart/Chart.h"
+#include "chart/Raster.h"
+#include "model/FrequencyModel.h"
+#include "oracle/LiteralChart.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+#include <random>
+#include <sstream>
+#include <string>
+
+namespace ratiowise {
+namespace {
+
+using testing::DefaultTables;
+
+struct ChartCase {
+    TuningLimits limits;
+    std::int32_t width = 0;  // passed to the chart
+    std::int32_t height = 0; // passed to the chart
+    std::int32_t rasterWidth = 0;
+    std::int32_t rasterHeight = 0;
+};
+
+std::string Describe(const ChartCase& c) {
+    std::ostringstream out;
+    out.precision(17);
+    const TuningLimits& l = c.limits;
+    out << "chart " << c.width << " x " << c.height << " on a raster " << c.rasterWidth << " x "
+        << c.rasterHeight << "; HTT " << l.HTTMin << " .. " << l.HTTMax << "; CPU " << l.CPUMin
+        << " / " << l.CPUMax << " / " << l.CPUGMin << "; mem " << l.MemMin << " / " << l.MemMax
+        << " / " << l.MemGMin << "; LDT " << l.LDTMin << " / " << l.LDTMax << " / " << l.LDTGMin
+        << "; halves " << l.MaxMultHalves << "; ratios";
+    for (const unsigned char f : RatioEnabled) {
+        out << int{f};
+    }
+    out << " ldt";
+    for (const unsigned char f : LDTMultEnabled) {
+        out << int{f};
+    }
+    return out.str();
+}
+
+// Draws the case with both charts onto rasters holding the same garbage and the same pen, and
+// compares every pixel and the pen.
+void ExpectSameChart(const ChartCase& c, std::uint64_t garbageSeed) {
+    Raster fast(c.rasterWidth, c.rasterHeight);
+    Raster literal(c.rasterWidth, c.rasterHeight);
+    const std::size_t count =
+        static_cast<std::size_t>(fast.Width()) * static_cast<std::size_t>(fast.Height());
+    std::mt19937_64 garbage(garbageSeed);
+    for (std::size_t i = 0; i < count; ++i) {
+        fast.Pixels()[i] = literal.Pixels()[i] = static_cast<std::uint32_t>(garbage());
+    }
+    const auto penColor = static_cast<TColor>(garbage());
+    const auto penX = static_cast<std::int64_t>(garbage() % 200) - 100;
+    const auto penY = static_cast<std::int64_t>(garbage() % 200) - 100;
+    for (Raster* r : {&fast, &literal}) {
+        r->SetPenColor(penColor);
+        r->MoveTo(penX, penY);
+    }
+
+    DrawChart(fast, c.width, c.height, c.limits);
+    oracle::DrawChartLiteral(literal, c.width, c.height, c.limits);
+
+    ASSERT_EQ(fast.PenColor(), literal.PenColor()) << Describe(c);
+    ASSERT_EQ(fast.PenX(), literal.PenX()) << Describe(c);
+    ASSERT_EQ(fast.PenY(), literal.PenY()) << Describe(c);
+    if (count == 0 || std::memcmp(fast.Pixels(), literal.Pixels(), count * 4) == 0) {
+        return;
+    }
+    for (std::int32_t y = 0; y < fast.Height(); ++y) {
+        for (std::int32_t x = 0; x < fast.Width(); ++x) {
+            const std::size_t i = static_cast<std::size_t>(y) * fast.Width() + x;
+            ASSERT_EQ(fast.Pixels()[i], literal.Pixels()[i])
+                << "first difference at (" << x << ", " << y << "); " << Describe(c);
+        }
+    }
+}
+
+class Inputs {
+  public:
+    explicit Inputs(std::uint64_t seed) : rng_(seed) {}
+
+    std::uint64_t Next() { return rng_(); }
+    std::uint64_t Pick(std::uint64_t n) { return rng_() % n; }
+    double Uniform(double lo, double hi) { return std::uniform_real_distribution<>(lo, hi)(rng_); }
+
+    // Mostly clocks of plausible size, sometimes small integers (equal pairs, ties), sometimes
+    // any finite double or any magnitude.
+    double Value(double scale) {
+        switch (Pick(10)) {
+        case 0:
+            return static_cast<double>(Pick(21)) - 10.0;
+        case 1:
+            return AnyFinite();
+        case 2:
+            return std::ldexp(Uniform(-1, 1), static_cast<int>(Pick(2070)) - 1047);
+        default:
+            return Uniform(-0.2, 1.2) * scale;
+        }
+    }
+
+    double AnyFinite() {
+        for (;;) {
+            const std::uint64_t bits = rng_();
+            double v = 0;
+            std::memcpy(&v, &bits, sizeof v);
+            if (std::isfinite(v)) {
+                return v;
+            }
+        }
+    }
+
+    // A few representable steps away from `v`, up or down.
+    double Ulps(double v, int steps) {
+        const double toward = steps > 0 ? std::numeric_limits<double>::infinity()
+                                        : -std::numeric_limits<double>::infinity();
+        for (int i = 0; i < std::abs(steps); ++i) {
+            v = std::nextafter(v, toward);
+        }
+        return v;
+    }
+
+    // The graph minimum of a curve: usually well below the maximum, sometimes equal to it (no
+    // scale), a hair below it (rows at 1e9 and far beyond), far below it or above it.
+    double GraphMinimum(double maximum, double scale) {
+        switch (Pick(12)) {
+        case 0:
+            return maximum;
+        case 1:
+            return Ulps(maximum, -1 - static_cast<int>(Pick(4)));
+        case 2:
+            return maximum - std::abs(maximum) * 1e-10;
+        case 3:
+            return -1e300;
+        case 4:
+            return Value(scale);
+        case 5:
+            return -1.0;
+        default:
+            return maximum - Uniform(0.05, 0.6) * scale;
+        }
+    }
+
+    TuningLimits Limits() {
+        TuningLimits l;
+        l.CPUMax = Value(3000);
+        l.CPUMin = Pick(4) == 0 ? l.CPUMax : Value(3000);
+        l.CPUGMin = GraphMinimum(l.CPUMax, 3000);
+        l.MemMax = Value(300);
+        l.MemMin = Pick(4) == 0 ? l.MemMax : Value(300);
+        l.MemGMin = GraphMinimum(l.MemMax, 300);
+        l.LDTMax = Value(1200);
+        l.LDTMin = Pick(4) == 0 ? l.LDTMax : Value(1200);
+        l.LDTGMin = GraphMinimum(l.LDTMax, 1200);
+        const std::int32_t halves[] = {0,  1,  2,  20,         49,
+                                       50, 51, -3, 2147483647, static_cast<std::int32_t>(Pick(60))};
+        l.MaxMultHalves = halves[Pick(10)];
+        l.HTTMin = Pick(3) == 0 ? Value(300) : Uniform(50, 350);
+        switch (Pick(9)) {
+        case 0:
+            l.HTTMax = l.HTTMin; // every column at its own HTT, drawn at itself
+            break;
+        case 1:
+            // A range of a few doubles: many columns share an HTT and are drawn away from
+            // themselves, some to the right.
+            l.HTTMax = Ulps(l.HTTMin, static_cast<int>(Pick(17)) - 8);
+            break;
+        case 2:
+            l.HTTMax = l.HTTMin + Uniform(-1e-12, 1e-12) * std::abs(l.HTTMin);
+            break;
+        case 3:
+            l.HTTMax = Value(300); // anything, inverted pairs included
+            break;
+        case 4:
+            l.HTTMax = l.HTTMin - Uniform(1, 150); // falling from left to right
+            break;
+        case 5:
+            // Steep: the clocks jump many rows from column to column, and the segments cover
+            // much of each column.
+            l.HTTMax = l.HTTMin + Uniform(300, 1500);
+            break;
+        default:
+            l.HTTMax = l.HTTMin + Uniform(1, 150);
+            break;
+        }
+        return l;
+    }
+
+    void Flags() {
+        const std::uint64_t bits = rng_();
+        for (int k = 0; k < RatioCount; ++k) {
+            RatioEnabled[k] = (bits >> k) & 1;
+        }
+        for (int k = 0; k < LDTMultCount; ++k) {
+            LDTMultEnabled[k] = (bits >> (8 + k)) & 1;
+        }
+    }
+
+    // Mostly small, including 0, 1, 2 and odd sizes; now and then a negative size.
+    std::int32_t Side() {
+        switch (Pick(12)) {
+        case 0:
+            return 0;
+        case 1:
+            return 1;
+        case 2:
+            return 2;
+        case 3:
+            return -1 - static_cast<std::int32_t>(Pick(5));
+        case 4:
+            return 2 * static_cast<std::int32_t>(Pick(32)) + 1;
+        default:
+            return static_cast<std::int32_t>(Pick(65));
+        }
+    }
+
+    ChartCase Case() {
+        ChartCase c;
+        c.limits = Limits();
+        Flags();
+        c.width = Side();
+        c.height = Side();
+        if (Pick(300) == 0) {
+            // Wider than a block of columns (8192), and not a multiple of one; few rows.
+            const std::int32_t wide[] = {1025, 8193, 8200, 12289};
+            c.width = wide[Pick(4)];
+            c.height = static_cast<std::int32_t>(Pick(6));
+        }
+        c.rasterWidth = std::max(c.width, 0);
+        c.rasterHeight = std::max(c.height, 0);
+        if (Pick(8) == 0) {
+            // A chart drawn with a size other than the raster's: a little off, or any.
+            const bool near = Pick(2) == 0;
+            c.rasterWidth =
+                near ? std::max(c.rasterWidth + static_cast<std::int32_t>(Pick(5)) - 2, 0)
+                     : static_cast<std::int32_t>(Pick(40));
+            c.rasterHeight =
+                near ? std::max(c.rasterHeight + static_cast<std::int32_t>(Pick(5)) - 2, 0)
+                     : static_cast<std::int32_t>(Pick(40));
+        }
+        return c;
+    }
+
+  private:
+    std::mt19937_64 rng_;
+};
+
+// Whether some column of the case is drawn to the right of itself, where the lines of later
+// columns cover what it draws.
+bool DrawsRightOfItself(const ChartCase& c) {
+    for (std::int32_t x = 0; x < c.width; ++x) {
+        if (HTTToColumn(c.limits, c.width, ColumnToHTT(c.limits, x, c.width), x) > x) {
+            return true;
+        }
+    }
+    return false;
+}
+
+TEST_F(DefaultTables, FastChartMatchesTheLiteralOnRandomCharts) {
+    Inputs in(20260105);
+    int rightOfItself = 0;
+    for (int round = 0; round < 3000; ++round) {
+        const ChartCase c = in.Case();
+        rightOfItself += DrawsRightOfItself(c) ? 1 : 0;
+        ASSERT_NO_FATAL_FAILURE(ExpectSameChart(c, in.Next())) << "round " << round;
+    }
+    // The inputs must reach the case that the shipped chart treats apart.
+    EXPECT_GT(rightOfItself, 50);
+}
+
+// Chosen charts: the defaults and every table enabled at sizes around a block of columns,
+// curves far off their scales, the degenerate sizes, a curve that rises through the bottom
+// edge right of its own column on a raster taller than the chart, and steep charts whose
+// segments cover much of every column.
+TEST_F(DefaultTables, FastChartMatchesTheLiteralOnChosenCharts) {
+    const TuningLimits defaults = limits;
+    auto with = [&defaults](auto change) {
+        TuningLimits l = defaults;
+        change(l);
+        return l;
+    };
+    auto ulps = [](double v, int n) {
+        for (int i = 0; i < n; ++i) {
+            v = std::nextafter(v, 1e300);
+        }
+        return v;
+    };
+    const TuningLimits hairBelow = with([](TuningLimits& l) {
+        l.LDTGMin = std::nextafter(l.LDTMax, 0.0);
+        l.CPUGMin = -1e300;
+    });
+    const TuningLimits equalHTT = with([](TuningLimits& l) { l.HTTMax = l.HTTMin; });
+    const TuningLimits tinyHTT = with([&](TuningLimits& l) { l.HTTMax = ulps(l.HTTMin, 2); });
+    const TuningLimits falling = with([](TuningLimits& l) { std::swap(l.HTTMin, l.HTTMax); });
+    const TuningLimits steep = with([](TuningLimits& l) {
+        l.HTTMin = 1;
+        l.HTTMax = 1000;
+    });
+    const TuningLimits negativeHTT = with([](TuningLimits& l) {
+        l.HTTMin = -3.5;
+        l.LDTGMin = -5;
+        l.MemGMin = -5;
+    });
+    // HTT 200 to 200 + 4 ulps over 41 columns: groups of about ten columns share an HTT and are
+    // drawn at the group's middle. With LDT multiplier 5.0 alone the LDT clock of HTT 200 + 3
+    // ulps lies two ulps above that of 200 + 2 ulps; the graph minimum between them and a
+    // maximum one ulp above puts the rise from the bottom edge, ~2 x height rows long, at
+    // the middle column and the one before it, both right of the group's first column.
+    const TuningLimits throughBottom = with([&](TuningLimits& l) {
+        l.HTTMin = 200;
+        l.HTTMax = ulps(200, 4);
+        l.LDTGMin = ulps(1000, 3);
+        l.LDTMax = ulps(1000, 4);
+    });
+    constexpr unsigned DefaultMasks = 0x8000; // the flags the program starts with
+    constexpr unsigned EveryTable = 0x7FFF;
+    const struct {
+        TuningLimits limits;
+        unsigned tables; // ratio flags in bits 0 to 7, LDT multipliers in bits 8 to 14
+        std::int32_t width, height, rasterWidth, rasterHeight;
+    } cases[] = {
+        {defaults, DefaultMasks, 559, 424, 559, 424},  {defaults, EveryTable, 559, 424, 559, 424},
+        {defaults, DefaultMasks, 8193, 7, 8193, 7},    {defaults, EveryTable, 16385, 3, 16385, 3},
+        {defaults, DefaultMasks, 101, 64, 101, 64},    {defaults, DefaultMasks, 1, 424, 1, 424},
+        {defaults, DefaultMasks, 559, 1, 559, 1},      {defaults, DefaultMasks, 559, 0, 559, 0},
+        {defaults, DefaultMasks, 2, 2, 2, 2},          {defaults, DefaultMasks, 60, -3, 50, 5},
+        {hairBelow, DefaultMasks, 559, 424, 559, 424}, {hairBelow, EveryTable, 8200, 9, 8200, 9},
+        {equalHTT, DefaultMasks, 300, 40, 300, 40},    {tinyHTT, DefaultMasks, 300, 40, 300, 40},
+        {tinyHTT, EveryTable, 9000, 5, 9000, 5},       {falling, DefaultMasks, 333, 77, 333, 77},
+        {negativeHTT, DefaultMasks, 99, 99, 99, 99},   {negativeHTT, EveryTable, 257, 3, 257, 3},
+        {throughBottom, 0x4001, 41, 20, 41, 23}, // ratio 1:1, LDT multiplier 5.0
+        {steep, DefaultMasks, 40, 300, 40, 300},       {steep, EveryTable, 9, 200, 9, 200},
+        {steep, EveryTable, 777, 500, 777, 500},
+    };
+    std::uint64_t seed = 1;
+    for (const auto& k : cases) {
+        testing::ResetTables();
+        if (k.tables != DefaultMasks) {
+            for (int i = 0; i < RatioCount; ++i) {
+                RatioEnabled[i] = (k.tables >> i) & 1;
+            }
+            for (int i = 0; i < LDTMultCount; ++i) {
+                LDTMultEnabled[i] = (k.tables >> (8 + i)) & 1;
+            }
+        }
+        TuningLimits l = k.limits;
+        l.MaxMultHalves = k.tables == EveryTable ? 50 : l.MaxMultHalves;
+        ASSERT_NO_FATAL_FAILURE(
+            ExpectSameChart({l, k.width, k.height, k.rasterWidth, k.rasterHeight}, ++seed));
+    }
+}
+
+} // namespace
+} // namespace ratiowise
