@@ -19,8 +19,7 @@ namespace {
 using namespace ratiowise;
 
 void SetFlags(bool everyRatio) {
-    std::copy(std::begin(DefaultRatioEnabled), std::end(DefaultRatioEnabled), RatioEnabled);
-    std::copy(std::begin(DefaultLDTMultEnabled), std::end(DefaultLDTMultEnabled), LDTMultEnabled);
+    ResetEnabledFlags();
     if (everyRatio) {
         std::fill(std::begin(RatioEnabled), std::end(RatioEnabled), 1);
         std::fill(std::begin(LDTMultEnabled), std::end(LDTMultEnabled), 1);

@@ -11,8 +11,7 @@
 namespace ratiowise::testing {
 
 inline void ResetTables() {
-    std::copy(std::begin(DefaultRatioEnabled), std::end(DefaultRatioEnabled), RatioEnabled);
-    std::copy(std::begin(DefaultLDTMultEnabled), std::end(DefaultLDTMultEnabled), LDTMultEnabled);
+    ResetEnabledFlags();
 }
 
 class DefaultTables : public ::testing::Test {

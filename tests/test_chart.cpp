@@ -26,13 +26,8 @@ constexpr TColor Sentinel = 0x00123456;
 // The frequency tables are process-wide: every test starts from the initial flags.
 class ChartTest : public ::testing::Test {
   protected:
-    void SetUp() override { ResetTables(); }
-    void TearDown() override { ResetTables(); }
-    static void ResetTables() {
-        std::copy(std::begin(DefaultRatioEnabled), std::end(DefaultRatioEnabled), RatioEnabled);
-        std::copy(std::begin(DefaultLDTMultEnabled), std::end(DefaultLDTMultEnabled),
-                  LDTMultEnabled);
-    }
+    void SetUp() override { ResetEnabledFlags(); }
+    void TearDown() override { ResetEnabledFlags(); }
 
     static Raster Draw(std::int32_t width, std::int32_t height, const TuningLimits& limits) {
         Raster raster(width, height);
@@ -394,7 +389,7 @@ TEST_F(ChartTest, MissingClocks) {
 
     // No LDT multiplier: no LDT curve.
     limits = DefaultTuningLimits();
-    std::copy(std::begin(DefaultRatioEnabled), std::end(DefaultRatioEnabled), RatioEnabled);
+    ResetEnabledFlags();
     std::fill(std::begin(LDTMultEnabled), std::end(LDTMultEnabled), 0);
     const Raster noLdt = Draw(101, 100, limits);
     EXPECT_EQ(Count(noLdt, clBlue), 0);

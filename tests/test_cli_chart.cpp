@@ -95,11 +95,7 @@ std::vector<std::string> Lines(const std::string& text) {
 
 class CliChartTest : public ::testing::Test {
   protected:
-    void SetUp() override {
-        std::copy(std::begin(DefaultRatioEnabled), std::end(DefaultRatioEnabled), RatioEnabled);
-        std::copy(std::begin(DefaultLDTMultEnabled), std::end(DefaultLDTMultEnabled),
-                  LDTMultEnabled);
-    }
+    void SetUp() override { ResetEnabledFlags(); }
 
     // The chart drawn in this process, as rows of 8-bit red, green and blue.
     static std::string ExpectedRGB(std::int32_t width, std::int32_t height,

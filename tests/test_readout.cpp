@@ -15,13 +15,8 @@ using namespace ratiowise;
 
 class ReadoutTest : public ::testing::Test {
   protected:
-    void SetUp() override { ResetTables(); }
-    void TearDown() override { ResetTables(); }
-    static void ResetTables() {
-        std::copy(std::begin(DefaultRatioEnabled), std::end(DefaultRatioEnabled), RatioEnabled);
-        std::copy(std::begin(DefaultLDTMultEnabled), std::end(DefaultLDTMultEnabled),
-                  LDTMultEnabled);
-    }
+    void SetUp() override { ResetEnabledFlags(); }
+    void TearDown() override { ResetEnabledFlags(); }
 };
 
 struct ReadoutCase {
@@ -73,7 +68,7 @@ const ReadoutCase Cases[] = {
 TEST_F(ReadoutTest, Captions) {
     for (const ReadoutCase& c : Cases) {
         SCOPED_TRACE(c.name);
-        ResetTables();
+        ResetEnabledFlags();
         TuningLimits limits = DefaultTuningLimits();
         if (c.setup) {
             c.setup(limits);

@@ -48,6 +48,9 @@ extern unsigned char LDTMultEnabled[LDTMultCount];
 extern const unsigned char DefaultRatioEnabled[RatioCount];
 extern const unsigned char DefaultLDTMultEnabled[LDTMultCount];
 
+// Puts every enabled flag back as it was at start.
+void ResetEnabledFlags();
+
 // Every maximum is widened by 10 ppm in the comparisons of the choice.
 inline constexpr long double ClockTolerance = 1.00001L;
 

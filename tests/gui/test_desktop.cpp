@@ -92,9 +92,7 @@ class DesktopTest : public QObject {
     void initTestCase() { QLocale::setDefault(QLocale::c()); }
 
     void init() {
-        std::copy(std::begin(DefaultRatioEnabled), std::end(DefaultRatioEnabled), RatioEnabled);
-        std::copy(std::begin(DefaultLDTMultEnabled), std::end(DefaultLDTMultEnabled),
-                  LDTMultEnabled);
+        ResetEnabledFlags();
         window = std::make_unique<TfrmMain>();
         window->show();
         QVERIFY(QTest::qWaitForWindowActive(window.get()));

@@ -91,9 +91,7 @@ class GuiTest : public QObject {
     void initTestCase() { QLocale::setDefault(QLocale::c()); }
 
     void init() {
-        std::copy(std::begin(DefaultRatioEnabled), std::end(DefaultRatioEnabled), RatioEnabled);
-        std::copy(std::begin(DefaultLDTMultEnabled), std::end(DefaultLDTMultEnabled),
-                  LDTMultEnabled);
+        ResetEnabledFlags();
         boxes = std::make_unique<BoxWatcher>();
         window = std::make_unique<TfrmMain>();
         QCOMPARE(frmMain, window.get());

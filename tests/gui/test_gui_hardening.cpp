@@ -84,9 +84,7 @@ class GuiHardeningTest : public QObject {
 
   private slots:
     void init() {
-        std::copy(std::begin(DefaultRatioEnabled), std::end(DefaultRatioEnabled), RatioEnabled);
-        std::copy(std::begin(DefaultLDTMultEnabled), std::end(DefaultLDTMultEnabled),
-                  LDTMultEnabled);
+        ResetEnabledFlags();
         boxes = std::make_unique<BoxWatcher>();
         window = std::make_unique<TfrmMain>();
         window->show();
