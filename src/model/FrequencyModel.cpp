@@ -194,9 +194,7 @@ void DeriveClocks(OperatingPoint& point) {
     if (halfSteps >= 1 && halfSteps <= MaxHalfSteps && halfSteps == std::rint(halfSteps)) {
         point.MemDivider = Dividers.divider[point.RatioIndex][std::lrint(halfSteps)];
     } else {
-        const long double q =
-            static_cast<long double>(point.CPUMult) / RatioValues[point.RatioIndex];
-        point.MemDivider = static_cast<std::int32_t>(std::ceil(q));
+        point.MemDivider = Divider(point.RatioIndex, point.CPUMult);
     }
     point.MemClock =
         static_cast<double>(static_cast<long double>(point.CPUClock) / point.MemDivider);

@@ -22,41 +22,11 @@ const FieldInfo Fields[FieldCount] = {
     {"editHTTMax", "300", "Invalid HTT maximum", "HTT", "Graph max"},
 };
 
-namespace {
-
-// The double setting each field fills; the maximum multiplier has none (it is held by the
-// pass and becomes MaxMultHalves only when every field has been read).
-double* SettingOf(TuningLimits& limits, Field field) {
-    switch (field) {
-    case Field::CPUMin:
-        return &limits.CPUMin;
-    case Field::CPUMax:
-        return &limits.CPUMax;
-    case Field::CPUGMin:
-        return &limits.CPUGMin;
-    case Field::MaxMult:
-        return nullptr;
-    case Field::MemMin:
-        return &limits.MemMin;
-    case Field::MemMax:
-        return &limits.MemMax;
-    case Field::MemGMin:
-        return &limits.MemGMin;
-    case Field::LDTMin:
-        return &limits.LDTMin;
-    case Field::LDTMax:
-        return &limits.LDTMax;
-    case Field::LDTGMin:
-        return &limits.LDTGMin;
-    case Field::HTTMin:
-        return &limits.HTTMin;
-    case Field::HTTMax:
-        return &limits.HTTMax;
-    }
-    return nullptr;
-}
-
-} // namespace
+const SettingMember FieldSettings[FieldCount] = {
+    &TuningLimits::CPUMin, &TuningLimits::CPUMax,  &TuningLimits::CPUGMin, nullptr,
+    &TuningLimits::MemMin, &TuningLimits::MemMax,  &TuningLimits::MemGMin, &TuningLimits::LDTMin,
+    &TuningLimits::LDTMax, &TuningLimits::LDTGMin, &TuningLimits::HTTMin,  &TuningLimits::HTTMax,
+};
 
 FieldTexts InitialFieldTexts() {
     FieldTexts texts;
@@ -88,14 +58,13 @@ SettingsPassResult RunSettingsPass(const FieldTexts& texts, TuningLimits& limits
     SettingsPassResult result;
     double maxMult = 0;
     for (int i = 0; i < FieldCount; ++i) {
-        const auto field = static_cast<Field>(i);
         double value = 0;
         if (!TextToNumber(texts[i], value)) {
             result.failedField = i;
             return result;
         }
-        if (double* setting = SettingOf(limits, field)) {
-            *setting = value;
+        if (const SettingMember setting = FieldSettings[i]) {
+            limits.*setting = value;
         } else {
             maxMult = value;
         }
@@ -108,11 +77,9 @@ SettingsPassResult RunSettingsPass(const FieldTexts& texts, TuningLimits& limits
 
 FieldTexts EscapeTexts(const TuningLimits& limits) {
     FieldTexts texts;
-    TuningLimits copy = limits;
     for (int i = 0; i < FieldCount; ++i) {
-        const auto field = static_cast<Field>(i);
-        if (const double* setting = SettingOf(copy, field)) {
-            texts[i] = FormatGeneral(*setting, 15, ".");
+        if (const SettingMember setting = FieldSettings[i]) {
+            texts[i] = FormatGeneral(limits.*setting, 15, ".");
         } else {
             texts[i] = MaxMultText(limits.MaxMultHalves);
         }

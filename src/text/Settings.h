@@ -42,6 +42,11 @@ inline const FieldInfo& InfoOf(Field field) {
     return Fields[static_cast<int>(field)];
 }
 
+// The double setting each field fills, in pass order. The maximum multiplier has none (null):
+// the pass holds its number and turns it into MaxMultHalves once every field has been read.
+using SettingMember = double TuningLimits::*;
+extern const SettingMember FieldSettings[FieldCount];
+
 FieldTexts InitialFieldTexts();
 
 // The maximum multiplier in half steps: twice the number, to the nearest integer with ties to

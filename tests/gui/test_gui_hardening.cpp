@@ -32,34 +32,10 @@ long long ResidentBytes() {
     return resident * sysconf(_SC_PAGESIZE);
 }
 
+// The setting a field fills; the maximum multiplier as the multiplier in use.
 double SettingOf(const TuningLimits& l, int field) {
-    switch (static_cast<Field>(field)) {
-    case Field::CPUMin:
-        return l.CPUMin;
-    case Field::CPUMax:
-        return l.CPUMax;
-    case Field::CPUGMin:
-        return l.CPUGMin;
-    case Field::MaxMult:
-        return l.MaxMultHalves / 2.0;
-    case Field::MemMin:
-        return l.MemMin;
-    case Field::MemMax:
-        return l.MemMax;
-    case Field::MemGMin:
-        return l.MemGMin;
-    case Field::LDTMin:
-        return l.LDTMin;
-    case Field::LDTMax:
-        return l.LDTMax;
-    case Field::LDTGMin:
-        return l.LDTGMin;
-    case Field::HTTMin:
-        return l.HTTMin;
-    case Field::HTTMax:
-        return l.HTTMax;
-    }
-    return 0;
+    const SettingMember setting = FieldSettings[field];
+    return setting != nullptr ? l.*setting : l.MaxMultHalves / 2.0;
 }
 
 } // namespace
