@@ -3,77 +3,18 @@
 #include "TestFixtures.h"
 #include "model/FrequencyModel.h"
 #include "oracle/LiteralModel.h"
+#include "support/RandomLimits.h"
 
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <gtest/gtest.h>
-#include <random>
 
 namespace ratiowise {
 namespace {
 
 using testing::DefaultTables;
-
-class Inputs {
-  public:
-    explicit Inputs(std::uint64_t seed) : rng_(seed) {}
-
-    // Mostly clocks of plausible size, sometimes small integers (ties, equal pairs), sometimes
-    // any finite double.
-    double Value(double scale) {
-        switch (Pick(8)) {
-        case 0:
-            return static_cast<double>(Pick(21)) - 10.0;
-        case 1:
-            return AnyFinite();
-        case 2:
-            return std::ldexp(Uniform(-1, 1), static_cast<int>(Pick(2070)) - 1047);
-        default:
-            return Uniform(-0.2, 1.2) * scale;
-        }
-    }
-    double AnyFinite() {
-        for (;;) {
-            const std::uint64_t bits = rng_();
-            double v = 0;
-            std::memcpy(&v, &bits, sizeof v);
-            if (std::isfinite(v)) {
-                return v;
-            }
-        }
-    }
-    double Uniform(double lo, double hi) { return std::uniform_real_distribution<>(lo, hi)(rng_); }
-    std::uint64_t Pick(std::uint64_t n) { return rng_() % n; }
-
-    TuningLimits Limits() {
-        TuningLimits l;
-        l.CPUMax = Value(3000);
-        l.CPUMin = Pick(4) == 0 ? l.CPUMax : Value(3000);
-        l.MemMax = Value(300);
-        l.MemMin = Pick(4) == 0 ? l.MemMax : Value(300);
-        l.LDTMax = Value(1200);
-        l.LDTMin = Value(1200);
-        const std::int32_t halves[] = {0,  1,  2,  20,         49,
-                                       50, 51, -3, 2147483647, static_cast<std::int32_t>(Pick(60))};
-        l.MaxMultHalves = halves[Pick(10)];
-        l.HTTMin = Value(300);
-        l.HTTMax = Value(300);
-        return l;
-    }
-    void Flags() {
-        const std::uint64_t bits = rng_();
-        for (int k = 0; k < RatioCount; ++k) {
-            RatioEnabled[k] = (bits >> k) & 1;
-        }
-        for (int k = 0; k < LDTMultCount; ++k) {
-            LDTMultEnabled[k] = (bits >> (8 + k)) & 1;
-        }
-    }
-
-  private:
-    std::mt19937_64 rng_;
-};
+using Inputs = testing::RandomLimits;
 
 void ExpectSameChoice(const TuningLimits& limits, double htt) {
     double fastMult = -123.0;
