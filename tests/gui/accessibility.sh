@@ -18,20 +18,12 @@ here=$(cd "$(dirname "$0")" && pwd)
 python=/usr/bin/python3
 launcher=/usr/libexec/at-spi-bus-launcher
 
-missing=()
-for tool in Xvfb xdotool import compare dbus-run-session dbus-send "$python" "$launcher"; do
-    command -v "$tool" >/dev/null 2>&1 || missing+=("$tool")
-done
-if [[ -x "$python" ]] && ! "$python" -c 'import pyatspi' >/dev/null 2>&1; then
-    missing+=(pyatspi)
-fi
-if ((${#missing[@]} > 0)); then
-    echo "accessibility test needs: ${missing[*]}" \
-        "(Debian: xvfb xdotool imagemagick dbus at-spi2-core python3 python3-pyatspi)"
-    if [[ -n "${CI:-}" ]]; then
-        exit 1
-    fi
-    exit 77
+source "$here/xvfb_lib.sh"
+require_tools "accessibility test" \
+    "xvfb xdotool imagemagick dbus at-spi2-core python3 python3-pyatspi" \
+    Xvfb xdotool import compare dbus-run-session dbus-send "$python" "$launcher"
+if ! "$python" -c 'import pyatspi' >/dev/null 2>&1; then
+    require_tools "accessibility test" python3-pyatspi pyatspi
 fi
 
 # Everything below runs inside a session bus of its own, which ends with this script.
@@ -61,14 +53,7 @@ fail() {
     exit 1
 }
 
-Xvfb -displayfd 3 -screen 0 1600x1000x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-xvfb_pid=$!
-for _ in $(seq 100); do
-    [[ -s "$work/display" ]] && break
-    sleep 0.1
-done
-[[ -s "$work/display" ]] || fail "Xvfb did not start"
-export DISPLAY=":$(head -n1 "$work/display")"
+start_xvfb 1600x1000
 
 # The accessibility bus, announced on the session bus as org.a11y.Bus.
 "$launcher" --launch-immediately >"$work/bus.log" 2>&1 &

@@ -11,17 +11,10 @@ set -euo pipefail
 app=$1
 cli=$2
 
-missing=()
-for tool in Xvfb xdotool xprop import compare convert; do
-    command -v "$tool" >/dev/null 2>&1 || missing+=("$tool")
-done
-if ((${#missing[@]} > 0)); then
-    echo "end-to-end test needs: ${missing[*]} (Debian: xvfb xdotool x11-utils imagemagick)"
-    if [[ -n "${CI:-}" ]]; then
-        exit 1
-    fi
-    exit 77
-fi
+here=$(cd "$(dirname "$0")" && pwd)
+source "$here/xvfb_lib.sh"
+require_tools "end-to-end test" "xvfb xdotool x11-utils imagemagick" \
+    Xvfb xdotool xprop import compare convert
 
 work=$(mktemp -d)
 xvfb_pid=""
@@ -39,15 +32,7 @@ fail() {
     exit 1
 }
 
-# An X server on a free display number of its own choosing.
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-xvfb_pid=$!
-for _ in $(seq 100); do
-    [[ -s "$work/display" ]] && break
-    sleep 0.1
-done
-[[ -s "$work/display" ]] || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
-export DISPLAY=":$(head -n1 "$work/display")"
+start_xvfb 1024x768
 export QT_QPA_PLATFORM=xcb
 unset QT_SCALE_FACTOR QT_SCREEN_SCALE_FACTORS QT_AUTO_SCREEN_SCALE_FACTOR QT_FONT_DPI
 
