@@ -5,6 +5,7 @@
 #include "TestFixtures.h"
 #include "chart/Chart.h"
 #include "chart/Raster.h"
+#include "chart/Workers.h"
 #include "model/FrequencyModel.h"
 #include "oracle/LiteralChart.h"
 #include "support/RandomLimits.h"
@@ -51,9 +52,31 @@ std::string Describe(const ChartCase& c) {
     return out.str();
 }
 
+void ExpectSameChart(const ChartCase& c, std::uint64_t garbageSeed, Workers& workers);
+
+// The shipped chart shares its work out among threads; the picture must not depend on how
+// many there are (none: the caller does everything) or on which thread does what (more
+// threads than this machine may have processors).
+Workers& NoThreads() {
+    static Workers none(0);
+    return none;
+}
+Workers& ThreeThreads() {
+    static Workers three(3);
+    return three;
+}
+
 // Draws the case with both charts onto rasters holding the same garbage and the same pen, and
-// compares every pixel and the pen.
+// compares every pixel and the pen: the shipped chart with the program's shared threads, with
+// none and with three.
 void ExpectSameChart(const ChartCase& c, std::uint64_t garbageSeed) {
+    for (Workers* workers : {&Workers::Shared(), &NoThreads(), &ThreeThreads()}) {
+        ASSERT_NO_FATAL_FAILURE(ExpectSameChart(c, garbageSeed, *workers))
+            << workers->Threads() << " threads";
+    }
+}
+
+void ExpectSameChart(const ChartCase& c, std::uint64_t garbageSeed, Workers& workers) {
     Raster fast(c.rasterWidth, c.rasterHeight);
     Raster literal(c.rasterWidth, c.rasterHeight);
     const std::size_t count =
@@ -70,7 +93,7 @@ void ExpectSameChart(const ChartCase& c, std::uint64_t garbageSeed) {
         r->MoveTo(penX, penY);
     }
 
-    DrawChart(fast, c.width, c.height, c.limits);
+    DrawChart(fast, c.width, c.height, c.limits, workers);
     oracle::DrawChartLiteral(literal, c.width, c.height, c.limits);
 
     ASSERT_EQ(fast.PenColor(), literal.PenColor()) << Describe(c);

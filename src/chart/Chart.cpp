@@ -1,5 +1,7 @@
 #include "chart/Chart.h"
 
+#include "chart/Workers.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
@@ -60,7 +62,6 @@ struct Curve {
     double minimum;
     double maximum;
     double graphMinimum;
-    double previous; // the value in the column before, drawn or not
 };
 
 // A curve whose maximum equals its graph minimum has no scale: nothing of it is drawn.
@@ -98,12 +99,28 @@ const ShadeTable Shades = MakeShadeTable();
 struct ColumnRecord {
     std::int64_t column; // where its marks and curve points go
     double clock[3];     // CPU, memory, LDT
+    std::int64_t row[3]; // the row of each clock that is drawn
+    std::uint8_t drawn;  // bit c: curve c has a scale and its clock lies above the graph minimum
     Shade shade;
 };
+
+// What the last column of a block leaves to the first of the next.
+struct PreviousColumn {
+    double clock[3] = {-1.0, -1.0, -1.0};
+    std::int64_t row[3] = {};
+    std::uint8_t drawn = 0;
+};
+
+// A curve that rises from one column to the next is joined to the column before.
+bool Rises(double previous, double value) {
+    return previous < value && previous > 0.0;
+}
 
 // Columns are worked out and painted a block at a time, the lines of a block row by row. A
 // block holds a whole row of any common screen, so each row is written in one go.
 constexpr std::int64_t BlockColumns = 8192;
+// The columns are worked out in pieces of this many, shared out among the threads.
+constexpr std::int64_t PieceColumns = 64;
 
 } // namespace
 
@@ -135,29 +152,34 @@ TColor BlendColor(TColor color, TColor target, double weight) {
 // line would cover is left out: the lines of the columns after x lie at x + 1 to width - 1.
 // Everything else (the pen colour, the current position, what lies outside the lines) ends as
 // if each column's line had been drawn in its turn.
-void DrawChart(Raster& canvas, std::int32_t width, std::int32_t height,
-               const TuningLimits& limits) {
+//
+// Each block of columns goes through two steps, each shared out among the threads of
+// `workers`: the columns are worked out (each on its own: HTT, operating point, colour, rows),
+// then the raster is painted in bands of rows, one for each thread that may take part: the
+// band's part of the lines, then what the columns draw over the lines inside the band, going
+// through all the columns in their order. The thread that paints a band's lines also draws
+// over them while they are still in its cache. Every piece writes only its own columns'
+// records or its own rows, so the picture does not depend on which thread did what.
+void DrawChart(Raster& canvas, std::int32_t width, std::int32_t height, const TuningLimits& limits,
+               Workers& workers) {
     if (width <= 0) {
         return;
     }
-    Curve curves[3] = {
-        {clRed, limits.CPUMin, limits.CPUMax, limits.CPUGMin, -1.0},
-        {clGreen, limits.MemMin, limits.MemMax, limits.MemGMin, -1.0},
-        {clBlue, limits.LDTMin, limits.LDTMax, limits.LDTGMin, -1.0},
+    const Curve curves[3] = {
+        {clRed, limits.CPUMin, limits.CPUMax, limits.CPUGMin},
+        {clGreen, limits.MemMin, limits.MemMax, limits.MemGMin},
+        {clBlue, limits.LDTMin, limits.LDTMax, limits.LDTGMin},
     };
-    const auto rowOf = [height](const Curve& curve, double value) {
-        return ValueToRow(height, value, curve.maximum, curve.graphMinimum);
+    const auto rowOf = [height, &curves](int c, double value) {
+        return ValueToRow(height, value, curves[c].maximum, curves[c].graphMinimum);
     };
     // The row of each minimum mark is the same in every column.
     std::int64_t markRow[3] = {};
     for (int c = 0; c < 3; ++c) {
         if (HasScale(curves[c])) {
-            markRow[c] = rowOf(curves[c], curves[c].minimum);
+            markRow[c] = rowOf(c, curves[c].minimum);
         }
     }
-    // The row of each curve's previous value, where the column before worked it out.
-    std::int64_t previousRow[3] = {};
-    bool previousRowKnown[3] = {};
 
     // The part of the raster the lines cover: a line from (x, 0) to (x, height) leaves out its
     // end, so it covers rows 0 to height - 1, or only row 0 when the height is negative.
@@ -167,9 +189,6 @@ void DrawChart(Raster& canvas, std::int32_t width, std::int32_t height,
     const std::int64_t lineRows = height > 0 ? std::min(height, canvas.Height())
                                              : (height < 0 ? std::min(1, canvas.Height()) : 0);
 
-    // The whole part of the column before. Floor of a double is exact as a double, so it is
-    // kept as one: no conversion to an integer, whatever the HTT.
-    double previousWhole = -1.0;
     // Working room, kept by each thread from call to call so that it is not taken from the
     // system and given back every time (each page freshly taken costs a fault). Only its size
     // carries over: every call writes what it reads.
@@ -186,91 +205,138 @@ void DrawChart(Raster& canvas, std::int32_t width, std::int32_t height,
     std::uint32_t* const lineWords = room.lineWords.data();
     ColumnRecord* const records = room.records.data();
     std::uint32_t* const pixels = canvas.Pixels();
+    // The bands of rows the raster is painted in: one for each thread that may take part. More
+    // would cost more than they share out, as each band goes through all the columns.
+    const std::int64_t overlayBands =
+        std::max<std::int64_t>(1, std::min<std::int64_t>(workers.Threads() + 1, rasterHeight));
 
+    PreviousColumn before;
     for (std::int64_t first = 0; first < width; first += blockColumns) {
         const std::int64_t end = std::min<std::int64_t>(width, first + blockColumns);
 
-        // The columns of the block: HTT, operating point and colour.
-        for (std::int64_t x = first; x < end; ++x) {
-            ColumnRecord& record = records[x - first];
-            const double HTT = ColumnToHTT(limits, x, width);
-            const OperatingPoint point = OperatingPointAt(limits, HTT);
-            record.column = HTTToColumn(limits, width, HTT, x);
-            record.clock[0] = point.CPUClock;
-            record.clock[1] = point.MemClock;
-            record.clock[2] = point.LDTClock;
-            // White when all three clocks meet their minimums (a missing clock is -1.0).
-            const bool missesMinimum = point.CPUClock < curves[0].minimum ||
-                                       point.MemClock < curves[1].minimum ||
-                                       point.LDTClock < curves[2].minimum;
-            // The first column of each whole MHz is darker.
-            const double whole = std::floor(HTT);
-            const bool darker = whole > previousWhole;
-            previousWhole = whole;
-            record.shade =
-                missesMinimum ? (darker ? DarkSilver : Silver) : (darker ? DarkWhite : White);
-            lineWords[x - first] = PixelFromColor(Shades.column[record.shade]);
-        }
+        // The columns of the block: HTT, operating point, colour and rows.
+        auto workOut = [&](std::int64_t piece) {
+            const std::int64_t from = first + piece * PieceColumns;
+            const std::int64_t to = std::min(end, from + PieceColumns);
+            // The whole part of the column before (-1 before the first). Floor of a double is
+            // exact as a double, so it is kept as one: no conversion to an integer.
+            double previousWhole =
+                from == 0 ? -1.0 : std::floor(ColumnToHTT(limits, from - 1, width));
+            for (std::int64_t x = from; x < to; ++x) {
+                ColumnRecord& record = records[x - first];
+                const double HTT = ColumnToHTT(limits, x, width);
+                const OperatingPoint point = OperatingPointAt(limits, HTT);
+                record.column = HTTToColumn(limits, width, HTT, x);
+                record.clock[0] = point.CPUClock;
+                record.clock[1] = point.MemClock;
+                record.clock[2] = point.LDTClock;
+                record.drawn = 0;
+                for (int c = 0; c < 3; ++c) {
+                    if (HasScale(curves[c]) && record.clock[c] > curves[c].graphMinimum) {
+                        record.drawn |= static_cast<std::uint8_t>(1u << c);
+                        record.row[c] = rowOf(c, record.clock[c]);
+                    }
+                }
+                // White when all three clocks meet their minimums (a missing clock is -1.0).
+                const bool missesMinimum = point.CPUClock < curves[0].minimum ||
+                                           point.MemClock < curves[1].minimum ||
+                                           point.LDTClock < curves[2].minimum;
+                // The first column of each whole MHz is darker.
+                const double whole = std::floor(HTT);
+                const bool darker = whole > previousWhole;
+                previousWhole = whole;
+                record.shade =
+                    missesMinimum ? (darker ? DarkSilver : Silver) : (darker ? DarkWhite : White);
+                lineWords[x - first] = PixelFromColor(Shades.column[record.shade]);
+            }
+        };
+        workers.Run((end - first + PieceColumns - 1) / PieceColumns, workOut);
 
-        // Their lines, row by row.
-        if (first < lineColumns) {
-            const auto count = static_cast<std::size_t>(std::min(end, lineColumns) - first);
-            for (std::int64_t y = 0; y < lineRows; ++y) {
+        // The columns' lines cover the first lineColumns columns of the rows they cover.
+        const auto lineCount =
+            static_cast<std::size_t>(std::max<std::int64_t>(0, std::min(end, lineColumns) - first));
+
+        // The lines, then what each column draws over them (minimum marks, then the curves),
+        // band by band, each band going through the columns in order.
+        auto paintOver = [&](std::int64_t band) {
+            const std::int64_t top = rasterHeight * band / overlayBands;
+            const std::int64_t bottom = rasterHeight * (band + 1) / overlayBands;
+            // The band's part of the lines, row by row.
+            for (std::int64_t y = top; y < std::min(bottom, lineRows); ++y) {
                 std::memcpy(pixels + y * rasterWidth + first, lineWords,
-                            count * sizeof(std::uint32_t));
+                            lineCount * sizeof(std::uint32_t));
             }
-        }
-
-        // What each column draws over the lines: minimum marks, then the curves.
-        for (std::int64_t x = first; x < end; ++x) {
-            const ColumnRecord& record = records[x - first];
-            // Draws a pixel over the lines, unless it lies outside the raster or a later
-            // column's line would cover it.
-            const auto overlay = [&](std::int64_t px, std::int64_t py, std::uint32_t word) {
-                const bool inside = px >= 0 && py >= 0 && px < rasterWidth && py < rasterHeight;
-                const bool coveredLater = px > x && px < lineColumns && py < lineRows;
-                if (inside && !coveredLater) {
-                    pixels[py * rasterWidth + px] = word;
+            for (std::int64_t x = first; x < end; ++x) {
+                const ColumnRecord& record = records[x - first];
+                // Draws a pixel over the lines, unless it lies outside the band or a later
+                // column's line would cover it.
+                const auto overlay = [&](std::int64_t px, std::int64_t py, std::uint32_t word) {
+                    const bool inside = px >= 0 && py >= top && px < rasterWidth && py < bottom;
+                    const bool coveredLater = px > x && px < lineColumns && py < lineRows;
+                    if (inside && !coveredLater) {
+                        pixels[py * rasterWidth + px] = word;
+                    }
+                };
+                const std::int64_t column = record.column;
+                for (int c = 0; c < 3; ++c) {
+                    if (HasScale(curves[c])) {
+                        overlay(column, markRow[c], PixelFromColor(Shades.mark[record.shade][c]));
+                    }
                 }
-            };
-            // The pen as the column's line leaves it: its colour, and the line's end.
-            canvas.SetPenColor(Shades.column[record.shade]);
-            canvas.MoveTo(x, height);
-
-            const std::int64_t column = record.column;
-            for (int c = 0; c < 3; ++c) {
-                if (HasScale(curves[c])) {
-                    overlay(column, markRow[c], PixelFromColor(Shades.mark[record.shade][c]));
-                }
-            }
-
-            for (int c = 0; c < 3; ++c) {
-                Curve& curve = curves[c];
-                const double value = record.clock[c];
-                const bool drawn = HasScale(curve) && value > curve.graphMinimum;
-                if (drawn) {
-                    const std::int64_t row = rowOf(curve, value);
-                    // A curve that rises is joined to the column before; a drop stays open.
-                    if (curve.previous < value && curve.previous > 0.0) {
-                        canvas.SetPenColor(curve.color);
-                        canvas.MoveTo(column - 1, previousRowKnown[c]
-                                                      ? previousRow[c]
-                                                      : rowOf(curve, curve.previous));
-                        const std::uint32_t word = PixelFromColor(canvas.PenColor());
-                        canvas.WalkTo(column, row,
-                                      [&overlay, word](std::int64_t px, std::int64_t py) {
-                                          overlay(px, py, word);
-                                      });
+                const ColumnRecord* const last = x > first ? &records[x - first - 1] : nullptr;
+                for (int c = 0; c < 3; ++c) {
+                    if ((record.drawn & (1u << c)) == 0) {
+                        continue;
+                    }
+                    const std::uint32_t word = PixelFromColor(curves[c].color);
+                    const double value = record.clock[c];
+                    const double previous = last != nullptr ? last->clock[c] : before.clock[c];
+                    if (Rises(previous, value)) {
+                        const std::uint8_t previousDrawn =
+                            last != nullptr ? last->drawn : before.drawn;
+                        const std::int64_t previousRow =
+                            (previousDrawn & (1u << c)) == 0
+                                ? rowOf(c, previous)
+                                : (last != nullptr ? last->row[c] : before.row[c]);
+                        WalkLine(column - 1, previousRow - top, column, record.row[c] - top,
+                                 rasterWidth, bottom - top,
+                                 [&overlay, word, top](std::int64_t px, std::int64_t py) {
+                                     overlay(px, py + top, word);
+                                 });
                     }
                     // Also the end pixel that the segment leaves out.
-                    overlay(column, row, PixelFromColor(curve.color));
-                    previousRow[c] = row;
+                    overlay(column, record.row[c], word);
                 }
-                previousRowKnown[c] = drawn;
-                curve.previous = value;
+            }
+        };
+        workers.Run(overlayBands, paintOver);
+
+        const ColumnRecord& last = records[end - 1 - first];
+        if (end == width) {
+            // The pen as the last column leaves it: the colour written for its line and the
+            // line's end, then the colour and the end of each segment drawn for it.
+            const ColumnRecord* const beforeLast =
+                end - 1 > first ? &records[end - 2 - first] : nullptr;
+            canvas.SetPenColor(Shades.column[last.shade]);
+            canvas.MoveTo(end - 1, height);
+            for (int c = 0; c < 3; ++c) {
+                const double previous =
+                    beforeLast != nullptr ? beforeLast->clock[c] : before.clock[c];
+                if ((last.drawn & (1u << c)) != 0 && Rises(previous, last.clock[c])) {
+                    canvas.SetPenColor(curves[c].color);
+                    canvas.MoveTo(last.column, last.row[c]);
+                }
             }
         }
+        std::copy(std::begin(last.clock), std::end(last.clock), before.clock);
+        std::copy(std::begin(last.row), std::end(last.row), before.row);
+        before.drawn = last.drawn;
     }
+}
+
+void DrawChart(Raster& canvas, std::int32_t width, std::int32_t height,
+               const TuningLimits& limits) {
+    DrawChart(canvas, width, height, limits, Workers::Shared());
 }
 
 } // namespace ratiowise

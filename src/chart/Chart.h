@@ -13,6 +13,12 @@ namespace ratiowise {
 // `height` pixels (normally the raster's own size).
 void DrawChart(Raster& canvas, std::int32_t width, std::int32_t height, const TuningLimits& limits);
 
+class Workers;
+// The same, with the work shared out among the threads of `workers` (the one above uses the
+// program's shared pool). The picture is the same whatever the number of threads.
+void DrawChart(Raster& canvas, std::int32_t width, std::int32_t height, const TuningLimits& limits,
+               Workers& workers);
+
 // The column at which the chart places what it draws for `HTT` on a chart `width` pixels
 // wide: Round(((HTT - HTTMin) / (HTTMax - HTTMin)) * (width - 1)) in extended precision, ties to
 // even. With HTTMin equal to HTTMax there is no scale and the result is `drawnColumn`, the

@@ -75,13 +75,6 @@ class Raster {
     template <class Visit> void WalkTo(std::int64_t x, std::int64_t y, Visit visit);
 
   private:
-    // The line rule for a line one column wide or one row high whose ends lie within +-2^61
-    // (the chart's segments), in 64-bit arithmetic. Returns false, visiting nothing, for any
-    // other line.
-    template <class Visit>
-    bool WalkThinLine(std::int64_t x0, std::int64_t y0, std::int64_t x1, std::int64_t y1,
-                      Visit& visit) const;
-
     std::int32_t width_ = 0;
     std::int32_t height_ = 0;
     std::vector<std::uint32_t> pixels_;
@@ -127,11 +120,12 @@ inline UInt128 FirstStepReaching(UInt128 k, UInt128 a, UInt128 b) {
     return DivideRoundingUp(threshold, a);
 }
 
-} // namespace raster_detail
-
+// The line rule for a line one column wide or one row high whose ends lie within +-2^61
+// (the chart's segments), in 64-bit arithmetic. Returns false, visiting nothing, for any
+// other line.
 template <class Visit>
-bool Raster::WalkThinLine(std::int64_t x0, std::int64_t y0, std::int64_t x1, std::int64_t y1,
-                          Visit& visit) const {
+bool WalkThinLine(std::int64_t x0, std::int64_t y0, std::int64_t x1, std::int64_t y1,
+                  std::int64_t width, std::int64_t height, Visit& visit) {
     constexpr std::int64_t reach = std::int64_t{1} << 61;
     for (const std::int64_t v : {x0, y0, x1, y1}) {
         if (v < -reach || v > reach) {
@@ -152,8 +146,8 @@ bool Raster::WalkThinLine(std::int64_t x0, std::int64_t y0, std::int64_t x1, std
     const std::int64_t minorStart = xMajor ? y0 : x0;
     const std::int64_t majorSign = (xMajor ? dx : dy) > 0 ? 1 : -1;
     const std::int64_t minorSign = (xMajor ? dy : dx) < 0 ? -1 : 1;
-    const std::int64_t majorSize = xMajor ? width_ : height_;
-    const std::int64_t minorSize = xMajor ? height_ : width_;
+    const std::int64_t majorSize = xMajor ? width : height;
+    const std::int64_t minorSize = xMajor ? height : width;
 
     // Steps i = 0 .. b - 1 whose major coordinate majorStart + majorSign * i lies inside.
     const std::int64_t first =
@@ -176,6 +170,8 @@ bool Raster::WalkThinLine(std::int64_t x0, std::int64_t y0, std::int64_t x1, std
     return true;
 }
 
+} // namespace raster_detail
+
 // The line rule. A line from (x0, y0) to (x1, y1) has n = max(|x1 - x0|, |y1 - y0|) pixels,
 // one for each step i = 0 .. n - 1 along its major axis (x when |x1 - x0| >= |y1 - y0|, else
 // y): pixel i lies i steps from the start along the major axis and, along the minor axis,
@@ -189,17 +185,19 @@ bool Raster::WalkThinLine(std::int64_t x0, std::int64_t y0, std::int64_t x1, std
 // are exactly those of the unclipped line and the cost does not depend on how far outside
 // the raster the ends lie. Distances reach 2^64 - 1 for 64-bit ends; the arithmetic is done
 // in 128 bits.
-template <class Visit> void Raster::WalkTo(std::int64_t x, std::int64_t y, Visit visit) {
+//
+// WalkLine walks the line from (x0, y0) to (x, y) clipped to the box of columns 0 to width - 1
+// and rows 0 to height - 1. The rule depends on the two ends' difference alone, so a line
+// moved by whole pixels covers the same pixels moved alike: a band of rows is walked by
+// moving the line up by the band's first row.
+template <class Visit>
+void WalkLine(std::int64_t x0, std::int64_t y0, std::int64_t x, std::int64_t y, std::int64_t width,
+              std::int64_t height, Visit visit) {
     using namespace raster_detail;
-    const std::int64_t x0 = penX_;
-    const std::int64_t y0 = penY_;
-    penX_ = x;
-    penY_ = y;
-    if (width_ <= 0 || height_ <= 0) {
+    if (width <= 0 || height <= 0) {
         return;
     }
-
-    if (WalkThinLine(x0, y0, x, y, visit)) {
+    if (WalkThinLine(x0, y0, x, y, width, height, visit)) {
         return;
     }
 
@@ -217,8 +215,8 @@ template <class Visit> void Raster::WalkTo(std::int64_t x, std::int64_t y, Visit
     const Int128 minorStart = xMajor ? y0 : x0;
     const int majorSign = majorDelta > 0 ? 1 : -1;
     const int minorSign = minorDelta < 0 ? -1 : 1;
-    const Int128 majorSize = xMajor ? width_ : height_;
-    const Int128 minorSize = xMajor ? height_ : width_;
+    const Int128 majorSize = xMajor ? width : height;
+    const Int128 minorSize = xMajor ? height : width;
 
     // Steps whose major coordinate majorStart + majorSign * i lies in [0, majorSize).
     Int128 first = 0;
@@ -288,6 +286,14 @@ template <class Visit> void Raster::WalkTo(std::int64_t x, std::int64_t y, Visit
             ++q;
         }
     }
+}
+
+template <class Visit> void Raster::WalkTo(std::int64_t x, std::int64_t y, Visit visit) {
+    const std::int64_t x0 = penX_;
+    const std::int64_t y0 = penY_;
+    penX_ = x;
+    penY_ = y;
+    WalkLine(x0, y0, x, y, width_, height_, visit);
 }
 
 } // namespace ratiowise

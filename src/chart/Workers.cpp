@@ -1,0 +1,118 @@
+#include "chart/Workers.h"
+
+#include <algorithm>
+#include <chrono>
+
+namespace ratiowise {
+
+namespace {
+
+void Pause() {
+    __builtin_ia32_pause();
+}
+
+// How long a pool thread keeps looking for new work before it sleeps. A chart is drawn in
+// a few steps, one Run each, and a resize draws one chart after another: a thread that slept
+// between them would take longer to wake than a step lasts.
+constexpr auto Linger = std::chrono::microseconds(300);
+
+} // namespace
+
+Workers& Workers::Shared() {
+    static Workers shared([] {
+        const unsigned processors = std::thread::hardware_concurrency();
+        return processors <= 1 ? 0 : static_cast<int>(std::min(processors - 1, 3u));
+    }());
+    return shared;
+}
+
+Workers::Workers(int threads) {
+    for (int i = 0; i < threads; ++i) {
+        threads_.emplace_back([this] { Loop(); });
+    }
+}
+
+Workers::~Workers() {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        stop_.store(true);
+    }
+    wake_.notify_all();
+    for (std::thread& thread : threads_) {
+        thread.join();
+    }
+}
+
+void Workers::Work(Task& task) {
+    for (;;) {
+        const std::int64_t piece = task.next.fetch_add(1, std::memory_order_relaxed);
+        if (piece >= task.count) {
+            return;
+        }
+        task.function(task.context, piece);
+        task.done.fetch_add(1, std::memory_order_release);
+    }
+}
+
+void Workers::RunPieces(std::int64_t count, PieceFunction function, void* context) {
+    if (count <= 0) {
+        return;
+    }
+    if (threads_.empty() || count == 1) {
+        for (std::int64_t piece = 0; piece < count; ++piece) {
+            function(context, piece);
+        }
+        return;
+    }
+    Task task;
+    task.function = function;
+    task.context = context;
+    task.count = count;
+    task_.store(&task);
+    generation_.fetch_add(1);
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (sleeping_ > 0) {
+            wake_.notify_all();
+        }
+    }
+    Work(task);
+    while (task.done.load(std::memory_order_acquire) < count) {
+        Pause();
+    }
+    // The task lives on this stack: no pool thread may look at it once this returns. A thread
+    // that counts itself inside after this store reads no task (all of these are sequentially
+    // consistent), and one that counted itself inside before is waited for.
+    task_.store(nullptr);
+    while (inside_.load() != 0) {
+        Pause();
+    }
+}
+
+void Workers::Loop() {
+    std::uint64_t seen = generation_.load();
+    for (;;) {
+        const auto start = std::chrono::steady_clock::now();
+        for (unsigned spin = 1; generation_.load() == seen && !stop_.load(); ++spin) {
+            if (spin % 256 == 0 && std::chrono::steady_clock::now() - start > Linger) {
+                std::unique_lock<std::mutex> lock(mutex_);
+                ++sleeping_;
+                wake_.wait(lock, [&] { return generation_.load() != seen || stop_.load(); });
+                --sleeping_;
+                break;
+            }
+            Pause();
+        }
+        if (stop_.load()) {
+            return;
+        }
+        seen = generation_.load();
+        inside_.fetch_add(1);
+        if (Task* task = task_.load()) {
+            Work(*task);
+        }
+        inside_.fetch_sub(1);
+    }
+}
+
+} // namespace ratiowise

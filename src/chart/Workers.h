@@ -1,0 +1,63 @@
+// A small pool of threads that share out numbered pieces of work with the calling thread.
+//
+// Run(count, body) calls body(i) once for every i from 0 to count - 1 and returns when all
+// the calls have returned. Any thread may run any piece, in any order, and the caller runs
+// pieces itself, so nothing waits for a pool thread to wake up: a piece must write only what
+// is its own, and then what Run leaves behind does not depend on which thread ran what.
+#pragma once
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace ratiowise {
+
+class Workers {
+  public:
+    // The pool shared by the whole program: one thread fewer than the processor has (at most
+    // three), none on a single processor. Started on first use.
+    static Workers& Shared();
+
+    explicit Workers(int threads);
+    ~Workers();
+    Workers(const Workers&) = delete;
+    Workers& operator=(const Workers&) = delete;
+
+    int Threads() const { return static_cast<int>(threads_.size()); }
+
+    template <class Body> void Run(std::int64_t count, Body& body) {
+        RunPieces(count, &CallBody<Body>, &body);
+    }
+
+  private:
+    using PieceFunction = void (*)(void* context, std::int64_t piece);
+    template <class Body> static void CallBody(void* context, std::int64_t piece) {
+        (*static_cast<Body*>(context))(piece);
+    }
+
+    struct Task {
+        PieceFunction function = nullptr;
+        void* context = nullptr;
+        std::int64_t count = 0;
+        std::atomic<std::int64_t> next{0};
+        std::atomic<std::int64_t> done{0};
+    };
+
+    void RunPieces(std::int64_t count, PieceFunction function, void* context);
+    static void Work(Task& task);
+    void Loop();
+
+    std::vector<std::thread> threads_;
+    std::atomic<Task*> task_{nullptr};
+    std::atomic<std::uint64_t> generation_{0};
+    std::atomic<int> inside_{0}; // pool threads that may still read task_'s task
+    std::atomic<bool> stop_{false};
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    int sleeping_ = 0; // guarded by mutex_
+};
+
+} // namespace ratiowise
