@@ -85,5 +85,84 @@ TEST_F(DefaultTables, FastChoiceMatchesTheLiteralOnTies) {
     }
 }
 
+// Limits where the choice is hardest to decide quickly: a memory clock a few ulps either side
+// of the widened MemMax (or on it), and windows that put the scores of two pairs within a few
+// ulps of each other (or equal), including huge and tiny windows.
+TEST_F(DefaultTables, FastChoiceMatchesTheLiteralAtTheMemoryBoundAndNearTies) {
+    Inputs in(20261214);
+    const double dividers[] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 12, 15, 20};
+    for (int round = 0; round < 30000; ++round) {
+        in.Flags();
+        TuningLimits l = limits;
+        l.MaxMultHalves = static_cast<std::int32_t>(in.Pick(51));
+        const double htt = in.Pick(4) == 0 ? in.Value(300) : in.Uniform(50, 400);
+        const int j = 1 + static_cast<int>(in.Pick(50));
+        const double cpu = static_cast<double>(static_cast<long double>(j) * htt / 2);
+        l.CPUMax = cpu * in.Uniform(1.0, 1.3);
+        l.CPUMin = in.Pick(5) == 0 ? l.CPUMax : l.CPUMax - in.Uniform(0, 1) * std::abs(l.CPUMax);
+        // The memory clock of half step j with some divider, the widened maximum on it.
+        const long double mem =
+            static_cast<double>(static_cast<long double>(cpu) / dividers[in.Pick(13)]);
+        double memMax = static_cast<double>(mem / ClockTolerance);
+        const int steps = static_cast<int>(in.Pick(9)) - 4;
+        for (int i = 0; i < std::abs(steps); ++i) {
+            memMax = std::nextafter(memMax, steps > 0 ? 1e308 : -1e308);
+        }
+        l.MemMax = memMax;
+        switch (in.Pick(4)) {
+        case 0:
+            l.MemMin = l.MemMax; // a window of 1 MHz
+            break;
+        case 1:
+            // A window so narrow that the memory term dwarfs the CPU term, or so wide that
+            // every score is nearly the CPU term alone.
+            l.MemMin = l.MemMax - std::ldexp(1.0, static_cast<int>(in.Pick(80)) - 40);
+            break;
+        default:
+            l.MemMin = l.MemMax - in.Uniform(0, 0.5) * std::abs(l.MemMax);
+            break;
+        }
+        // Limits are always finite (the settings refuse the rest); a huge HTT can overflow them.
+        if (!std::isfinite(l.CPUMax) || !std::isfinite(l.CPUMin) || !std::isfinite(l.MemMax) ||
+            !std::isfinite(l.MemMin)) {
+            continue;
+        }
+        ASSERT_NO_FATAL_FAILURE(ExpectSameChoice(l, htt)) << "round " << round;
+    }
+}
+
+// The memory clock is divided in double: for every divider the choice uses (below 1024), the
+// quotient rounded to extended and then to double must be the one rounded to double at once,
+// for clocks of every magnitude, subnormal ones and exact multiples included.
+TEST(MemoryDivision, DoubleQuotientEqualsTheExtendedOneRounded) {
+    Inputs in(77);
+    for (int divider = 1; divider < 1024; ++divider) {
+        for (int round = 0; round < 2000; ++round) {
+            double cpu = 0;
+            switch (in.Pick(4)) {
+            case 0:
+                cpu = in.Value(3000);
+                break;
+            case 1:
+                // A multiple of the divider near a power of two: quotients end early.
+                cpu = std::ldexp(static_cast<double>(in.Pick(1u << 20)) * divider,
+                                 static_cast<int>(in.Pick(200)) - 100);
+                break;
+            case 2:
+                cpu = std::ldexp(in.Uniform(0, 1), -1060 + static_cast<int>(in.Pick(40)));
+                break;
+            default:
+                cpu = std::nextafter(in.Uniform(1, 4000), 1e300);
+                break;
+            }
+            const double extended = static_cast<double>(static_cast<long double>(cpu) /
+                                                        static_cast<long double>(divider));
+            const double direct = cpu / divider;
+            ASSERT_EQ(std::memcmp(&extended, &direct, sizeof direct), 0)
+                << "clock " << cpu << " divider " << divider;
+        }
+    }
+}
+
 } // namespace
 } // namespace ratiowise

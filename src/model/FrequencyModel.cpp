@@ -107,16 +107,17 @@ void ChooseOperatingPoint(const TuningLimits& limits, double HTT, double& CPUMul
     };
     int lastHalfStep = 0;
     if (htt > 0) {
-        // The CPU clock grows with the half step (every rounding on the way is monotone), so the
-        // half steps up to the first that exceeds are found by halving the range.
-        int high = cap; // the first half step that exceeds lies above high, or there is none
-        while (lastHalfStep < high) {
-            const int mid = (lastHalfStep + high + 1) / 2;
-            if (exceeds(mid)) {
-                high = mid - 1;
-            } else {
-                lastHalfStep = mid;
-            }
+        // The CPU clock grows with the half step (every rounding on the way is monotone), so
+        // the last half step that does not exceed is found by stepping from an estimate: up
+        // while the next one does not exceed, then down while the current one does. The
+        // estimate is nearly always right, so this takes two tests.
+        const double estimate = static_cast<double>(cpuBound) * 2 / HTT;
+        lastHalfStep = estimate >= cap ? cap : (estimate >= 1 ? static_cast<int>(estimate) : 0);
+        while (lastHalfStep < cap && !exceeds(lastHalfStep + 1)) {
+            ++lastHalfStep;
+        }
+        while (lastHalfStep > 0 && exceeds(lastHalfStep)) {
+            --lastHalfStep;
         }
     } else {
         while (lastHalfStep < cap && !exceeds(lastHalfStep + 1)) {
@@ -135,6 +136,8 @@ void ChooseOperatingPoint(const TuningLimits& limits, double HTT, double& CPUMul
     const long double cpuScale = ScoreScale(limits.CPUMax, limits.CPUMin);
     const long double memBound = static_cast<long double>(limits.MemMax) * ClockTolerance;
     const long double memScale = ScoreScale(limits.MemMax, limits.MemMin);
+    const double memWidth = limits.MemMax - limits.MemMin;
+    const double memInverse = 1.0 / (memWidth == 0 ? 1.0 : memWidth);
     const bool rising = HTT > 0;
     bool found = false;
     double best = 0;
@@ -150,12 +153,28 @@ void ChooseOperatingPoint(const TuningLimits& limits, double HTT, double& CPUMul
             }
             continue;
         }
-        const long double cpuExt = cpu;
+        const double cpuSquareStored = static_cast<double>(cpuSquare);
         for (int e = 0; e < enabledCount; ++e) {
             const int k = enabled[e];
-            const double mem = static_cast<double>(cpuExt / Dividers.divider[k][j]);
+            // The quotient rounded to extended and then to double is the quotient rounded to
+            // double at once, as a double division gives it: the divider is below 1024, so the
+            // quotient's bits never run ten alike past the double's last bit unless they end,
+            // and only such a run can put the extended rounding on a double midpoint.
+            const double mem = cpu / Dividers.divider[k][j];
             if (static_cast<long double>(mem) > memBound) {
                 continue; // a larger multiplier can give a larger divider and a lower clock
+            }
+            // An estimate of the score in double, its memory term by the reciprocal of the
+            // window: within 16 double roundings of the score, a few of them more where a
+            // reciprocal is subnormal, plus amounts below 2^-1000 where a term underflows. A
+            // pair whose estimate lies further than that above the best score cannot win, not
+            // even by a tie, and is not scored exactly. (An estimate that is not finite tells
+            // nothing, and every pair is scored exactly until one is found.)
+            const double memEstimate = (limits.MemMax - mem) * memInverse;
+            const double estimate = cpuSquareStored + memEstimate * memEstimate;
+            if (found && std::isfinite(estimate) &&
+                estimate - estimate * 0x1p-45 - 0x1p-900 > best) {
+                continue;
             }
             const long double memTerm = (static_cast<long double>(limits.MemMax) - mem) / memScale;
             const double score = static_cast<double>(cpuSquare + memTerm * memTerm);
