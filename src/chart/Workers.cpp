@@ -58,7 +58,8 @@ void Workers::RunPieces(std::int64_t count, PieceFunction function, void* contex
     if (count <= 0) {
         return;
     }
-    if (threads_.empty() || count == 1) {
+    std::unique_lock<std::mutex> busy(busy_, std::try_to_lock);
+    if (threads_.empty() || count == 1 || !busy.owns_lock()) {
         for (std::int64_t piece = 0; piece < count; ++piece) {
             function(context, piece);
         }

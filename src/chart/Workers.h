@@ -4,6 +4,8 @@
 // the calls have returned. Any thread may run any piece, in any order, and the caller runs
 // pieces itself, so nothing waits for a pool thread to wake up: a piece must write only what
 // is its own, and then what Run leaves behind does not depend on which thread ran what.
+// Run may be called from several threads at once (and from inside a piece): a call that
+// finds the pool busy runs all its pieces on its own thread.
 #pragma once
 
 #include <atomic>
@@ -55,6 +57,7 @@ class Workers {
     std::atomic<std::uint64_t> generation_{0};
     std::atomic<int> inside_{0}; // pool threads that may still read task_'s task
     std::atomic<bool> stop_{false};
+    std::mutex busy_; // held by the Run that has the pool
     std::mutex mutex_;
     std::condition_variable wake_;
     int sleeping_ = 0; // guarded by mutex_

@@ -1,0 +1,104 @@
+// The thread pool the chart shares its work out in: every piece runs exactly once, whatever
+// the number of threads, when several threads run work at once and when a piece runs work.
+#include "TestFixtures.h"
+#include "chart/Chart.h"
+#include "chart/Raster.h"
+#include "chart/Workers.h"
+#include "oracle/LiteralChart.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdint>
+#include <cstring>
+#include <thread>
+#include <vector>
+
+namespace ratiowise {
+namespace {
+
+using testing::DefaultTables;
+
+// Runs `count` pieces that each count their own runs, and checks that each ran once.
+void ExpectEachPieceOnce(Workers& workers, std::int64_t count) {
+    std::vector<std::atomic<int>> runs(static_cast<std::size_t>(count));
+    auto body = [&runs](std::int64_t piece) { runs[static_cast<std::size_t>(piece)]++; };
+    workers.Run(count, body);
+    for (std::int64_t i = 0; i < count; ++i) {
+        ASSERT_EQ(runs[static_cast<std::size_t>(i)].load(), 1) << "piece " << i << " of " << count;
+    }
+}
+
+TEST(Workers, RunsEveryPieceExactlyOnce) {
+    for (const int threads : {0, 1, 3}) {
+        Workers workers(threads);
+        for (const std::int64_t count : {0, 1, 2, 7, 64, 1000}) {
+            for (int again = 0; again < 20; ++again) {
+                ASSERT_NO_FATAL_FAILURE(ExpectEachPieceOnce(workers, count))
+                    << threads << " threads";
+            }
+        }
+    }
+}
+
+TEST(Workers, RunFromInsideAPieceAndFromSeveralThreads) {
+    Workers workers(2);
+    // Each piece runs work of its own in the same pool, which is busy: it runs on the piece's
+    // thread.
+    std::atomic<int> inner{0};
+    auto outer = [&](std::int64_t) {
+        auto count = [&inner](std::int64_t) { inner++; };
+        workers.Run(5, count);
+    };
+    workers.Run(8, outer);
+    EXPECT_EQ(inner.load(), 40);
+
+    std::vector<std::thread> callers;
+    std::atomic<int> failures{0};
+    for (int t = 0; t < 4; ++t) {
+        callers.emplace_back([&] {
+            for (int round = 0; round < 200; ++round) {
+                std::vector<std::atomic<int>> runs(50);
+                auto body = [&runs](std::int64_t piece) {
+                    runs[static_cast<std::size_t>(piece)]++;
+                };
+                workers.Run(50, body);
+                for (auto& r : runs) {
+                    failures += r.load() == 1 ? 0 : 1;
+                }
+            }
+        });
+    }
+    for (std::thread& caller : callers) {
+        caller.join();
+    }
+    EXPECT_EQ(failures.load(), 0);
+}
+
+// Two threads drawing charts at once with the program's shared pool: each picture must be the
+// literal one.
+TEST_F(DefaultTables, ChartsDrawnAtOnceFromTwoThreadsAreExact) {
+    const TuningLimits defaults = limits;
+    Raster expected(601, 233);
+    oracle::DrawChartLiteral(expected, 601, 233, defaults);
+    std::atomic<int> differing{0};
+    std::vector<std::thread> painters;
+    for (int t = 0; t < 2; ++t) {
+        painters.emplace_back([&] {
+            Raster raster(601, 233);
+            for (int round = 0; round < 30; ++round) {
+                DrawChart(raster, 601, 233, defaults);
+                if (std::memcmp(raster.Pixels(), expected.Pixels(), 601 * 233 * 4) != 0) {
+                    differing++;
+                }
+            }
+        });
+    }
+    for (std::thread& painter : painters) {
+        painter.join();
+    }
+    EXPECT_EQ(differing.load(), 0);
+}
+
+} // namespace
+} // namespace ratiowise
