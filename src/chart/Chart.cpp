@@ -261,8 +261,9 @@ void DrawChart(Raster& canvas, std::int32_t width, std::int32_t height, const Tu
         auto paintOver = [&](std::int64_t band) {
             const std::int64_t top = rasterHeight * band / overlayBands;
             const std::int64_t bottom = rasterHeight * (band + 1) / overlayBands;
-            // The band's part of the lines, row by row.
-            for (std::int64_t y = top; y < std::min(bottom, lineRows); ++y) {
+            // The band's part of the lines, row by row (none where the raster is empty).
+            const std::int64_t lineBottom = lineCount > 0 ? std::min(bottom, lineRows) : top;
+            for (std::int64_t y = top; y < lineBottom; ++y) {
                 std::memcpy(pixels + y * rasterWidth + first, lineWords,
                             lineCount * sizeof(std::uint32_t));
             }
