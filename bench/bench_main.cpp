@@ -3,6 +3,7 @@
 // all in one process and works out the ratios.
 #include "chart/Chart.h"
 #include "chart/Raster.h"
+#include "chart/Workers.h"
 #include "model/FrequencyModel.h"
 #include "oracle/LiteralChart.h"
 #include "oracle/LiteralModel.h"
@@ -67,16 +68,21 @@ template <bool Literal> void BM_Choose(benchmark::State& state) {
 BENCHMARK(BM_Choose<false>)->Name("Choose/shipped")->Arg(Defaults)->Arg(EveryRatio)->Arg(WideRange);
 BENCHMARK(BM_Choose<true>)->Name("Choose/literal")->Arg(Defaults)->Arg(EveryRatio)->Arg(WideRange);
 
-// The whole chart into a raster that lives across iterations, as the window's bitmap does.
-void DrawChartCase(benchmark::State& state, bool literal, std::int32_t width, std::int32_t height,
-                   int c) {
+enum Renderer { Shipped, OneThread, Literal };
+
+// The whole chart into a raster that lives across iterations, as the window's bitmap does:
+// shipped (the program's pool of threads), shipped on the calling thread alone, or literal.
+void DrawChartCase(benchmark::State& state, Renderer renderer, std::int32_t width,
+                   std::int32_t height, int c) {
     const TuningLimits limits = LimitsFor(c);
     Raster raster(width, height);
+    static Workers none(0);
     for (auto _ : state) {
-        if (literal) {
+        if (renderer == Literal) {
             oracle::DrawChartLiteral(raster, width, height, limits);
         } else {
-            DrawChart(raster, width, height, limits);
+            DrawChart(raster, width, height, limits,
+                      renderer == OneThread ? none : Workers::Shared());
         }
         benchmark::DoNotOptimize(raster.Pixels());
         benchmark::ClobberMemory();
@@ -122,12 +128,17 @@ void RegisterChartBenchmarks() {
         {sizes[0], Defaults},   {sizes[1], Defaults}, {sizes[2], Defaults},
         {sizes[2], EveryRatio}, {sizes[2], FarRows},
     };
-    for (const bool literal : {false, true}) {
+    for (const Renderer renderer : {Shipped, OneThread, Literal}) {
+        const char* rendererName =
+            renderer == Shipped ? "shipped" : (renderer == OneThread ? "one-thread" : "literal");
         for (const auto& chart : charts) {
-            const std::string name = std::string("DrawChart/") + (literal ? "literal" : "shipped") +
-                                     "/" + std::to_string(chart.size.width) + "x" +
+            if (renderer == OneThread && chart.c != Defaults) {
+                continue;
+            }
+            const std::string name = std::string("DrawChart/") + rendererName + "/" +
+                                     std::to_string(chart.size.width) + "x" +
                                      std::to_string(chart.size.height) + "/" + CaseName(chart.c);
-            benchmark::RegisterBenchmark(name.c_str(), DrawChartCase, literal, chart.size.width,
+            benchmark::RegisterBenchmark(name.c_str(), DrawChartCase, renderer, chart.size.width,
                                          chart.size.height, chart.c)
                 ->Unit(benchmark::kMillisecond);
         }

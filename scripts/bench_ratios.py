@@ -77,6 +77,11 @@ def main():
     ratio("DrawChart 559x424 / floor 559x424", shipped + "559x424/defaults", "Fill/559x424")
     ratio("DrawChart 3840x2160 every ratio / floor", shipped + "3840x2160/every-ratio",
           "Fill/3840x2160")
+    one = "DrawChart/one-thread/"
+    ratio("DrawChart on one thread 3840x2160 / floor", one + "3840x2160/defaults",
+          "Fill/3840x2160")
+    ratio("DrawChart on one thread 1920x1080 / floor", one + "1920x1080/defaults",
+          "Fill/1920x1080")
     ratio("DrawChart 3840x2160 far rows / defaults (about 1)", shipped + "3840x2160/far-rows",
           shipped + "3840x2160/defaults")
     for case in ["559x424/defaults", "1920x1080/defaults", "3840x2160/defaults",
