@@ -229,7 +229,19 @@ TEST_F(DefaultTables, FastChartMatchesTheLiteralOnChosenCharts) {
         l.LDTGMin = ulps(1000, 3);
         l.LDTMax = ulps(1000, 4);
     });
-    constexpr unsigned DefaultMasks = 0x8000; // the flags the program starts with
+    // LDT multiplier 1.0 alone puts the LDT clock of column 0 on HTTMin. These HTTs give rows
+    // whose scaled value lies a hair off a half-integer (in extended precision) while the same
+    // formula in double lands on the half-integer or across it.
+    const auto ldtAt = [&](double htt) {
+        return with([htt](TuningLimits& l) {
+            l.HTTMin = htt;
+            l.HTTMax = htt + 1;
+        });
+    };
+    const TuningLimits nearHalfA = ldtAt(942.59501965923982); // 764 rows high: row 110
+    const TuningLimits nearHalfB = ldtAt(973.86363636363637); // 177 rows high: row 11
+    const TuningLimits nearHalfC = ldtAt(870.77486272117142); // 1640 rows high: row 530
+    constexpr unsigned DefaultMasks = 0x8000;                 // the flags the program starts with
     constexpr unsigned EveryTable = 0x7FFF;
     const struct {
         TuningLimits limits;
@@ -247,7 +259,8 @@ TEST_F(DefaultTables, FastChartMatchesTheLiteralOnChosenCharts) {
         {negativeHTT, DefaultMasks, 99, 99, 99, 99},   {negativeHTT, EveryTable, 257, 3, 257, 3},
         {throughBottom, 0x4001, 41, 20, 41, 23}, // ratio 1:1, LDT multiplier 5.0
         {steep, DefaultMasks, 40, 300, 40, 300},       {steep, EveryTable, 9, 200, 9, 200},
-        {steep, EveryTable, 777, 500, 777, 500},
+        {steep, EveryTable, 777, 500, 777, 500},       {nearHalfA, 0x0101, 2, 764, 2, 764},
+        {nearHalfB, 0x0101, 2, 177, 2, 177},           {nearHalfC, 0x0101, 2, 1640, 2, 1640},
     };
     std::uint64_t seed = 1;
     for (const auto& k : cases) {

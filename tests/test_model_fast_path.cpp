@@ -131,6 +131,40 @@ TEST_F(DefaultTables, FastChoiceMatchesTheLiteralAtTheMemoryBoundAndNearTies) {
     }
 }
 
+// The chooser that the chart uses takes a hint, the pair that won the column before: right,
+// wrong, out of range or naming a disabled ratio, the hint must never change the choice.
+TEST_F(DefaultTables, HintsNeverChangeTheChoice) {
+    Inputs in(4242);
+    for (int round = 0; round < 3000; ++round) {
+        TuningLimits l = in.Limits();
+        in.Flags();
+        const OperatingPointChooser chooser(l);
+        ChoiceHint carried; // carried from one HTT to the next, as along a chart
+        const double from = in.Pick(3) == 0 ? in.Value(400) : in.Uniform(50, 400);
+        const double step = in.Pick(2) == 0 ? in.Uniform(-2, 2) : in.Value(1);
+        for (int n = 0; n < 20; ++n) {
+            const double htt = from + step * n;
+            if (!std::isfinite(htt)) {
+                break;
+            }
+            const OperatingPoint literal = oracle::OperatingPointAtLiteral(l, htt);
+            ChoiceHint random{static_cast<int>(in.Pick(53)) - 1, static_cast<int>(in.Pick(10)) - 1};
+            for (ChoiceHint* hint : {&carried, &random}) {
+                const OperatingPoint fast = chooser.At(htt, *hint);
+                ASSERT_EQ(fast.LDTIndex, literal.LDTIndex) << "HTT " << htt;
+                ASSERT_EQ(fast.RatioIndex, literal.RatioIndex) << "HTT " << htt;
+                ASSERT_EQ(fast.MemDivider, literal.MemDivider) << "HTT " << htt;
+                for (const auto field : {&OperatingPoint::CPUMult, &OperatingPoint::LDTClock,
+                                         &OperatingPoint::CPUClock, &OperatingPoint::MemClock}) {
+                    ASSERT_EQ(std::memcmp(&(fast.*field), &(literal.*field), sizeof(double)), 0)
+                        << "HTT " << htt << " fast " << fast.*field << " literal "
+                        << literal.*field;
+                }
+            }
+        }
+    }
+}
+
 // The memory clock is divided in double: for every divider the choice uses (below 1024), the
 // quotient rounded to extended and then to double must be the one rounded to double at once,
 // for clocks of every magnitude, subnormal ones and exact multiples included.

@@ -95,6 +95,47 @@ ShadeTable MakeShadeTable() {
 
 const ShadeTable Shades = MakeShadeTable();
 
+// Round(((value - low) / (high - low)) x steps), worked out in extended precision by
+// HTTToColumn and ValueToRow, first estimated in double. The estimate takes four roundings of
+// 2^-53 (the two differences, steps / (high - low), the product) and the extended result four
+// of 2^-64, so they lie within 5 x 2^-53 of each other, relative; where the estimate lies
+// further than 2^-48 of itself from every half-integer, both round to the same integer. The
+// estimate is used only where the scale is finite, nonzero and normal and the estimate well
+// inside 2^50, so that nothing overflows and its rounding to an integer is exact; elsewhere
+// the caller works the rounding out exactly.
+class QuickRound {
+  public:
+    QuickRound(double low, double high, double steps) : low_(low) {
+        const double width = high - low;
+        factor_ = steps / width;
+        quick_ = std::isfinite(width) && width != 0 && std::isnormal(factor_);
+    }
+
+    // Whether the estimate decides the rounding of `value`; if so, the result is in `rounded`.
+    bool Decides(double value, std::int64_t& rounded) const {
+        if (!quick_) {
+            return false;
+        }
+        const double estimate = (value - low_) * factor_;
+        if (!(std::fabs(estimate) < 0x1p50)) {
+            return false; // too large, infinite or not a number
+        }
+        // Nearest, ties to even, in the current rounding mode, which the program never moves.
+        const std::int64_t nearest = std::llrint(estimate);
+        const double distance = 0.5 - std::fabs(estimate - static_cast<double>(nearest));
+        if (!(distance > std::fabs(estimate) * 0x1p-48 + 0x1p-1000)) {
+            return false;
+        }
+        rounded = nearest;
+        return true;
+    }
+
+  private:
+    double low_;
+    double factor_ = 0;
+    bool quick_ = false;
+};
+
 // What the chart keeps of one column between working it out and drawing over its line.
 struct ColumnRecord {
     std::int64_t column; // where its marks and curve points go
@@ -210,6 +251,14 @@ void DrawChart(Raster& canvas, std::int32_t width, std::int32_t height, const Tu
     const std::int64_t overlayBands =
         std::max<std::int64_t>(1, std::min<std::int64_t>(workers.Threads() + 1, rasterHeight));
 
+    const OperatingPointChooser chooser(limits);
+    // Columns and rows, estimated where the estimate decides them.
+    const QuickRound columnScale(limits.HTTMin, limits.HTTMax, static_cast<double>(width) - 1);
+    const QuickRound rowScales[3] = {
+        {curves[0].graphMinimum, curves[0].maximum, static_cast<double>(height) - 1},
+        {curves[1].graphMinimum, curves[1].maximum, static_cast<double>(height) - 1},
+        {curves[2].graphMinimum, curves[2].maximum, static_cast<double>(height) - 1},
+    };
     PreviousColumn before;
     for (std::int64_t first = 0; first < width; first += blockColumns) {
         const std::int64_t end = std::min<std::int64_t>(width, first + blockColumns);
@@ -220,13 +269,18 @@ void DrawChart(Raster& canvas, std::int32_t width, std::int32_t height, const Tu
             const std::int64_t to = std::min(end, from + PieceColumns);
             // The whole part of the column before (-1 before the first). Floor of a double is
             // exact as a double, so it is kept as one: no conversion to an integer.
+            // The winner of the column before, as a rule the winner here too.
+            ChoiceHint hint;
             double previousWhole =
                 from == 0 ? -1.0 : std::floor(ColumnToHTT(limits, from - 1, width));
             for (std::int64_t x = from; x < to; ++x) {
                 ColumnRecord& record = records[x - first];
                 const double HTT = ColumnToHTT(limits, x, width);
-                const OperatingPoint point = OperatingPointAt(limits, HTT);
-                record.column = HTTToColumn(limits, width, HTT, x);
+                const OperatingPoint point = chooser.At(HTT, hint);
+                std::int64_t rounded = 0;
+                record.column = columnScale.Decides(HTT, rounded)
+                                    ? rounded
+                                    : HTTToColumn(limits, width, HTT, x);
                 record.clock[0] = point.CPUClock;
                 record.clock[1] = point.MemClock;
                 record.clock[2] = point.LDTClock;
@@ -234,7 +288,9 @@ void DrawChart(Raster& canvas, std::int32_t width, std::int32_t height, const Tu
                 for (int c = 0; c < 3; ++c) {
                     if (HasScale(curves[c]) && record.clock[c] > curves[c].graphMinimum) {
                         record.drawn |= static_cast<std::uint8_t>(1u << c);
-                        record.row[c] = rowOf(c, record.clock[c]);
+                        record.row[c] = rowScales[c].Decides(record.clock[c], rounded)
+                                            ? std::int64_t{height} - 1 - rounded
+                                            : rowOf(c, record.clock[c]);
                     }
                 }
                 // White when all three clocks meet their minimums (a missing clock is -1.0).

@@ -63,25 +63,75 @@ DividerTable MakeDividerTable() {
 
 const DividerTable Dividers = MakeDividerTable();
 
+// 1 / divider, rounded to double, for estimates of the memory clock.
+struct ReciprocalTable {
+    double reciprocal[RatioCount][MaxHalfSteps + 1];
+};
+
+ReciprocalTable MakeReciprocalTable() {
+    ReciprocalTable table{};
+    for (int k = 0; k < RatioCount; ++k) {
+        for (int j = 1; j <= MaxHalfSteps; ++j) {
+            table.reciprocal[k][j] = 1.0 / Dividers.divider[k][j];
+        }
+    }
+    return table;
+}
+
+const ReciprocalTable Reciprocals = MakeReciprocalTable();
+
+// The memory clock of a stored CPU clock and a divider of the table. The quotient rounded to
+// extended and then to double is the quotient rounded to double at once, as a double division
+// gives it: the divider is below 1024, so the quotient's bits never run ten alike past the
+// double's last bit unless they end, and only such a run can put the extended rounding on a
+// double midpoint.
+double MemClockOf(double cpu, std::int32_t divider) {
+    return cpu / divider;
+}
+
 } // namespace
 
-void ChooseOperatingPoint(const TuningLimits& limits, double HTT, double& CPUMult,
-                          std::int32_t& LDTIndex, std::int32_t& RatioIndex) {
+OperatingPointChooser::OperatingPointChooser(const TuningLimits& limits) {
+    // The enabled LDT multipliers, largest first. The table ascends with no two alike, so the
+    // first that qualifies is the largest, and the lowest index among equal ones.
+    for (int i = LDTMultCount - 1; i >= 0; --i) {
+        if (LDTMultEnabled[i] != 0) {
+            ldtOrder_[ldtCount_++] = i;
+        }
+    }
+    ldtBound_ = static_cast<long double>(limits.LDTMax) * ClockTolerance;
+    for (int k = 0; k < RatioCount; ++k) {
+        if (RatioEnabled[k] != 0) {
+            ratios_[ratioCount_++] = k;
+        }
+    }
+    CPUMax_ = limits.CPUMax;
+    MemMax_ = limits.MemMax;
+    cpuBound_ = static_cast<long double>(limits.CPUMax) * ClockTolerance;
+    memBound_ = static_cast<long double>(limits.MemMax) * ClockTolerance;
+    cap_ = std::max(0, std::min(MaxHalfSteps, limits.MaxMultHalves));
+    cpuScale_ = ScoreScale(limits.CPUMax, limits.CPUMin);
+    memScale_ = ScoreScale(limits.MemMax, limits.MemMin);
+    const double cpuWidth = limits.CPUMax - limits.CPUMin;
+    const double memWidth = limits.MemMax - limits.MemMin;
+    cpuInverse_ = 1.0 / (cpuWidth == 0 ? 1.0 : cpuWidth);
+    memInverse_ = 1.0 / (memWidth == 0 ? 1.0 : memWidth);
+    cpuBoundDouble_ = static_cast<double>(cpuBound_);
+    memBoundDouble_ = static_cast<double>(memBound_);
+}
+
+int OperatingPointChooser::Choose(double HTT, ChoiceHint& hint, std::int32_t& LDTIndex,
+                                  std::int32_t& RatioIndex) const {
     const long double htt = HTT;
 
     // The LDT multiplier: the largest enabled one whose clock stays strictly under the widened
-    // maximum. Among equal multipliers the lowest index wins.
+    // maximum.
     LDTIndex = NoIndex;
-    const long double ldtBound = static_cast<long double>(limits.LDTMax) * ClockTolerance;
-    for (int i = 0; i < LDTMultCount; ++i) {
-        if (LDTMultEnabled[i] == 0) {
-            continue;
-        }
-        if (!(static_cast<long double>(LDTMults[i]) * htt < ldtBound)) {
-            continue;
-        }
-        if (LDTIndex == NoIndex || LDTMults[i] > LDTMults[LDTIndex]) {
+    for (int n = 0; n < ldtCount_; ++n) {
+        const int i = ldtOrder_[n];
+        if (static_cast<long double>(LDTMults[i]) * htt < ldtBound_) {
             LDTIndex = i;
+            break;
         }
     }
 
@@ -90,18 +140,11 @@ void ChooseOperatingPoint(const TuningLimits& limits, double HTT, double& CPUMul
     // the widened maximum, or past MaxMultHalves: the same count for every ratio. The CPU clock
     // and the CPU term of the score depend on the half step alone.
     RatioIndex = NoIndex;
-    int enabled[RatioCount];
-    int enabledCount = 0;
-    for (int k = 0; k < RatioCount; ++k) {
-        if (RatioEnabled[k] != 0) {
-            enabled[enabledCount++] = k;
-        }
+    if (ratioCount_ == 0) {
+        return 0;
     }
-    if (enabledCount == 0) {
-        return;
-    }
-    const long double cpuBound = static_cast<long double>(limits.CPUMax) * ClockTolerance;
-    const int cap = std::max(0, std::min(MaxHalfSteps, limits.MaxMultHalves));
+    const long double cpuBound = cpuBound_;
+    const int cap = cap_;
     const auto exceeds = [htt, cpuBound](int j) {
         return static_cast<long double>(j) * htt / 2 > cpuBound;
     };
@@ -111,7 +154,7 @@ void ChooseOperatingPoint(const TuningLimits& limits, double HTT, double& CPUMul
         // the last half step that does not exceed is found by stepping from an estimate: up
         // while the next one does not exceed, then down while the current one does. The
         // estimate is nearly always right, so this takes two tests.
-        const double estimate = static_cast<double>(cpuBound) * 2 / HTT;
+        const double estimate = cpuBoundDouble_ * 2 / HTT;
         lastHalfStep = estimate >= cap ? cap : (estimate >= 1 ? static_cast<int>(estimate) : 0);
         while (lastHalfStep < cap && !exceeds(lastHalfStep + 1)) {
             ++lastHalfStep;
@@ -125,71 +168,147 @@ void ChooseOperatingPoint(const TuningLimits& limits, double HTT, double& CPUMul
         }
     }
 
-    // The candidates are visited from the highest half step down, where the CPU term is
-    // usually smallest, so that a good score comes early. A half step whose CPU term alone,
-    // rounded to double, lies above the best score cannot win with any ratio: the memory term
-    // is never negative and every rounding on the way is monotone. For a positive HTT the CPU
-    // clock falls with the half step, so once the clock is at or under CPUMax the CPU term only
-    // grows further down, and the first half step that cannot win ends the search.
-    // The visiting order of the choice is ratio by ratio, half steps ascending, and the first
-    // of equal scores wins, so ties go to the lower ratio index, then the lower half step.
-    const long double cpuScale = ScoreScale(limits.CPUMax, limits.CPUMin);
-    const long double memBound = static_cast<long double>(limits.MemMax) * ClockTolerance;
-    const long double memScale = ScoreScale(limits.MemMax, limits.MemMin);
-    const double memWidth = limits.MemMax - limits.MemMin;
-    const double memInverse = 1.0 / (memWidth == 0 ? 1.0 : memWidth);
-    const bool rising = HTT > 0;
+    // The pairs are scored in extended precision as the choice defines, but only those that
+    // can still win: each is first estimated in double (below), and one whose estimate lies
+    // above the best exact score by more than the estimate's error is passed over. The pair
+    // named by the hint (as a rule the winner of the column before) is scored first, so that
+    // nearly every other pair is passed over; the result does not depend on the hint.
+    // Ties go to the lower ratio index, then the lower half step: the visiting order of the
+    // choice is ratio by ratio, half steps ascending, and the first of equal scores wins.
     bool found = false;
     double best = 0;
     int bestRatio = 0;
     int bestHalfStep = 0;
-    for (int j = lastHalfStep; j >= 1; --j) {
-        const double cpu = static_cast<double>(static_cast<long double>(j) * htt / 2);
-        const long double cpuTerm = (static_cast<long double>(limits.CPUMax) - cpu) / cpuScale;
+    const auto cpuClock = [htt](int j) {
+        return static_cast<double>(static_cast<long double>(j) * htt / 2);
+    };
+    const auto score = [this](double cpu, double mem) {
+        const long double cpuTerm = (static_cast<long double>(CPUMax_) - cpu) / cpuScale_;
         const long double cpuSquare = cpuTerm * cpuTerm;
-        if (found && static_cast<double>(cpuSquare) > best) {
-            if (rising && cpu <= limits.CPUMax) {
+        const long double memTerm = (static_cast<long double>(MemMax_) - mem) / memScale_;
+        return static_cast<double>(cpuSquare + memTerm * memTerm);
+    };
+    const auto consider = [&](int j, int k, double value) {
+        if (!found || value < best ||
+            (value == best && (k < bestRatio || (k == bestRatio && j < bestHalfStep)))) {
+            found = true;
+            best = value;
+            bestRatio = k;
+            bestHalfStep = j;
+        }
+    };
+
+    const int hintHalfStep = hint.halfStep;
+    const int hintRatio = hint.ratio;
+    bool hinted = false;
+    if (hintHalfStep >= 1 && hintHalfStep <= lastHalfStep && hintRatio >= 0 &&
+        hintRatio < RatioCount && RatioEnabled[hintRatio] != 0) {
+        hinted = true;
+        const double cpu = cpuClock(hintHalfStep);
+        const double mem = MemClockOf(cpu, Dividers.divider[hintRatio][hintHalfStep]);
+        if (static_cast<long double>(mem) <= memBound_) {
+            consider(hintHalfStep, hintRatio, score(cpu, mem));
+        }
+    }
+
+    // The estimates, with u = 2^-53. The CPU term c takes four roundings of its own (the
+    // difference, the window, its reciprocal, the product) and its square c2 about nine. The
+    // memory clock is estimated with the reciprocal of the divider, within 3u of the stored
+    // one; through the memory term m that is at most e = |mem / window| x 2^-50. The sum then
+    // lies within about 12u of the score (whose own roundings are u and a few 2^-64) plus
+    // 2.01 (2 |m| e + e^2), plus amounts below 2^-1000 where a term underflows or a reciprocal
+    // is subnormal: the bound below, 2^-44 x estimate + 4 e (|m| + e) + 2^-900, has room to
+    // spare. A half step whose c2 alone lies beyond it above the best cannot win either: the
+    // memory term is never negative. For a positive HTT the CPU clock falls with the half step,
+    // so once it is at or under CPUMax the CPU term only grows further down, and the first half
+    // step that cannot win ends the search. An estimate that is not finite decides nothing.
+    const bool rising = HTT > 0;
+    const double memBoundSlack = std::fabs(memBoundDouble_) * 0x1p-50 + 0x1p-1000;
+    const double memInverseAbs = std::fabs(memInverse_);
+    for (int j = lastHalfStep; j >= 1; --j) {
+        const double cpu = cpuClock(j);
+        const double c = (CPUMax_ - cpu) * cpuInverse_;
+        const double c2 = c * c;
+        if (found && std::isfinite(c2) && c2 - c2 * 0x1p-44 - 0x1p-900 > best) {
+            if (rising && cpu <= CPUMax_) {
                 break;
             }
             continue;
         }
-        const double cpuSquareStored = static_cast<double>(cpuSquare);
-        for (int e = 0; e < enabledCount; ++e) {
-            const int k = enabled[e];
-            // The quotient rounded to extended and then to double is the quotient rounded to
-            // double at once, as a double division gives it: the divider is below 1024, so the
-            // quotient's bits never run ten alike past the double's last bit unless they end,
-            // and only such a run can put the extended rounding on a double midpoint.
-            const double mem = cpu / Dividers.divider[k][j];
-            if (static_cast<long double>(mem) > memBound) {
-                continue; // a larger multiplier can give a larger divider and a lower clock
-            }
-            // An estimate of the score in double, its memory term by the reciprocal of the
-            // window: within 16 double roundings of the score, a few of them more where a
-            // reciprocal is subnormal, plus amounts below 2^-1000 where a term underflows. A
-            // pair whose estimate lies further than that above the best score cannot win, not
-            // even by a tie, and is not scored exactly. (An estimate that is not finite tells
-            // nothing, and every pair is scored exactly until one is found.)
-            const double memEstimate = (limits.MemMax - mem) * memInverse;
-            const double estimate = cpuSquareStored + memEstimate * memEstimate;
-            if (found && std::isfinite(estimate) &&
-                estimate - estimate * 0x1p-45 - 0x1p-900 > best) {
+        for (int e = 0; e < ratioCount_; ++e) {
+            const int k = ratios_[e];
+            if (hinted && j == hintHalfStep && k == hintRatio) {
                 continue;
             }
-            const long double memTerm = (static_cast<long double>(limits.MemMax) - mem) / memScale;
-            const double score = static_cast<double>(cpuSquare + memTerm * memTerm);
-            if (!found || score < best ||
-                (score == best && (k < bestRatio || (k == bestRatio && j < bestHalfStep)))) {
-                found = true;
-                best = score;
-                bestRatio = k;
-                bestHalfStep = j;
+            // Above the widened maximum: a larger multiplier can give a larger divider and a
+            // lower clock, so this only rules the pair out. Decided on the estimate where it
+            // lies clearly on one side (the two clocks within 3u of each other, the double
+            // bound within u of the extended one), exactly where it does not.
+            const double memEstimate = cpu * Reciprocals.reciprocal[k][j];
+            const double over = memEstimate - memBoundDouble_;
+            const double slack = std::fabs(memEstimate) * 0x1p-50 + memBoundSlack;
+            if (over > slack) {
+                continue;
             }
+            double mem = 0;
+            bool memKnown = false;
+            if (!(over < -slack)) {
+                mem = MemClockOf(cpu, Dividers.divider[k][j]);
+                memKnown = true;
+                if (static_cast<long double>(mem) > memBound_) {
+                    continue;
+                }
+            }
+            if (found) {
+                const double m = (MemMax_ - memEstimate) * memInverse_;
+                const double estimate = c2 + m * m;
+                const double memError = std::fabs(memEstimate) * memInverseAbs * 0x1p-50;
+                const double bound =
+                    estimate * 0x1p-44 + 4 * memError * (std::fabs(m) + memError) + 0x1p-900;
+                if (std::isfinite(estimate) && std::isfinite(bound) && estimate - bound > best) {
+                    continue;
+                }
+            }
+            if (!memKnown) {
+                mem = MemClockOf(cpu, Dividers.divider[k][j]);
+            }
+            consider(j, k, score(cpu, mem));
         }
     }
-    if (found) {
-        CPUMult = static_cast<double>(static_cast<long double>(bestHalfStep) / 2);
-        RatioIndex = bestRatio;
+    if (!found) {
+        hint = ChoiceHint{};
+        return 0;
+    }
+    RatioIndex = bestRatio;
+    hint.halfStep = bestHalfStep;
+    hint.ratio = bestRatio;
+    return bestHalfStep;
+}
+
+OperatingPoint OperatingPointChooser::At(double HTT, ChoiceHint& hint) const {
+    OperatingPoint point;
+    point.HTT = HTT;
+    const int halfStep = Choose(HTT, hint, point.LDTIndex, point.RatioIndex);
+    if (point.LDTIndex != NoIndex) {
+        point.LDTClock =
+            static_cast<double>(static_cast<long double>(LDTMults[point.LDTIndex]) * HTT);
+    }
+    if (point.RatioIndex == NoIndex) {
+        return point; // the multiplier, the clocks and the divider stay 'none'
+    }
+    point.CPUMult = static_cast<double>(static_cast<long double>(halfStep) / 2);
+    point.CPUClock = static_cast<double>(static_cast<long double>(HTT) * point.CPUMult);
+    point.MemDivider = Dividers.divider[point.RatioIndex][halfStep];
+    point.MemClock = MemClockOf(point.CPUClock, point.MemDivider);
+    return point;
+}
+
+void ChooseOperatingPoint(const TuningLimits& limits, double HTT, double& CPUMult,
+                          std::int32_t& LDTIndex, std::int32_t& RatioIndex) {
+    ChoiceHint none;
+    const int halfStep = OperatingPointChooser(limits).Choose(HTT, none, LDTIndex, RatioIndex);
+    if (RatioIndex != NoIndex) {
+        CPUMult = static_cast<double>(static_cast<long double>(halfStep) / 2);
     }
 }
 
@@ -220,11 +339,8 @@ void DeriveClocks(OperatingPoint& point) {
 }
 
 OperatingPoint OperatingPointAt(const TuningLimits& limits, double HTT) {
-    OperatingPoint point;
-    point.HTT = HTT;
-    ChooseOperatingPoint(limits, HTT, point.CPUMult, point.LDTIndex, point.RatioIndex);
-    DeriveClocks(point);
-    return point;
+    ChoiceHint none;
+    return OperatingPointChooser(limits).At(HTT, none);
 }
 
 double ColumnToHTT(const TuningLimits& limits, std::int64_t x, std::int32_t width) {

@@ -74,6 +74,46 @@ struct OperatingPoint {
 void ChooseOperatingPoint(const TuningLimits& limits, double HTT, double& CPUMult,
                           std::int32_t& LDTIndex, std::int32_t& RatioIndex);
 
+// A pair of half step and ratio that is likely to win, such as the winner of the column
+// before; none at first.
+struct ChoiceHint {
+    int halfStep = 0;
+    int ratio = NoIndex;
+};
+
+// ChooseOperatingPoint and OperatingPointAt for many HTTs under one set of limits. The enabled
+// flags are read when it is made: it must not outlive a change of them.
+class OperatingPointChooser {
+  public:
+    explicit OperatingPointChooser(const TuningLimits& limits);
+
+    // The choice for HTT, with the half step of the CPU multiplier returned (0 with RatioIndex
+    // -1). The hint speeds the choice up where it names the winner and never changes it; it is
+    // replaced by the winner.
+    int Choose(double HTT, ChoiceHint& hint, std::int32_t& LDTIndex,
+               std::int32_t& RatioIndex) const;
+    // The choice with the clocks derived from it, as OperatingPointAt gives them.
+    OperatingPoint At(double HTT, ChoiceHint& hint) const;
+
+  private:
+    int ldtOrder_[LDTMultCount] = {}; // the enabled LDT multipliers, largest first
+    int ldtCount_ = 0;
+    long double ldtBound_ = 0;
+    int ratios_[RatioCount] = {}; // the enabled ratios, in index order
+    int ratioCount_ = 0;
+    double CPUMax_ = 0;
+    double MemMax_ = 0;
+    long double cpuBound_ = 0;
+    long double memBound_ = 0;
+    int cap_ = 0; // the highest half step that MaxMultHalves allows
+    long double cpuScale_ = 1;
+    long double memScale_ = 1;
+    double cpuInverse_ = 1; // for the estimates in double
+    double memInverse_ = 1;
+    double cpuBoundDouble_ = 0;
+    double memBoundDouble_ = 0;
+};
+
 // Fills LDTClock, CPUClock, MemDivider and MemClock from HTT, LDTIndex, CPUMult and RatioIndex.
 // With RatioIndex -1 the CPU multiplier and clock are 'none': CPUMult and CPUClock become -1.0
 // and MemDivider -1.
