@@ -103,6 +103,7 @@ OperatingPointChooser::OperatingPointChooser(const TuningLimits& limits) {
     for (int k = 0; k < RatioCount; ++k) {
         if (RatioEnabled[k] != 0) {
             ratios_[ratioCount_++] = k;
+            ratioEnabled_[k] = true;
         }
     }
     CPUMax_ = limits.CPUMax;
@@ -202,7 +203,7 @@ int OperatingPointChooser::Choose(double HTT, ChoiceHint& hint, std::int32_t& LD
     const int hintRatio = hint.ratio;
     bool hinted = false;
     if (hintHalfStep >= 1 && hintHalfStep <= lastHalfStep && hintRatio >= 0 &&
-        hintRatio < RatioCount && RatioEnabled[hintRatio] != 0) {
+        hintRatio < RatioCount && ratioEnabled_[hintRatio]) {
         hinted = true;
         const double cpu = cpuClock(hintHalfStep);
         const double mem = MemClockOf(cpu, Dividers.divider[hintRatio][hintHalfStep]);

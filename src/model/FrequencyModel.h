@@ -100,6 +100,7 @@ class OperatingPointChooser {
     int ldtCount_ = 0;
     long double ldtBound_ = 0;
     int ratios_[RatioCount] = {}; // the enabled ratios, in index order
+    bool ratioEnabled_[RatioCount] = {};
     int ratioCount_ = 0;
     double CPUMax_ = 0;
     double MemMax_ = 0;
