@@ -267,10 +267,10 @@ void DrawChart(Raster& canvas, std::int32_t width, std::int32_t height, const Tu
         auto workOut = [&](std::int64_t piece) {
             const std::int64_t from = first + piece * PieceColumns;
             const std::int64_t to = std::min(end, from + PieceColumns);
-            // The whole part of the column before (-1 before the first). Floor of a double is
-            // exact as a double, so it is kept as one: no conversion to an integer.
             // The winner of the column before, as a rule the winner here too.
             ChoiceHint hint;
+            // The whole part of the column before (-1 before the first). Floor of a double is
+            // exact as a double, so it is kept as one: no conversion to an integer.
             double previousWhole =
                 from == 0 ? -1.0 : std::floor(ColumnToHTT(limits, from - 1, width));
             for (std::int64_t x = from; x < to; ++x) {
