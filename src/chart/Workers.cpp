@@ -11,6 +11,18 @@ void Pause() {
     __builtin_ia32_pause();
 }
 
+// Waits until `done` holds: spinning at first, as the wait is normally a few microseconds,
+// then giving the processor up between looks, in case the thread waited for was preempted.
+template <class Done> void WaitUntil(Done done) {
+    for (unsigned spin = 0; !done(); ++spin) {
+        if (spin < 4096) {
+            Pause();
+        } else {
+            std::this_thread::yield();
+        }
+    }
+}
+
 // How long a pool thread keeps looking for new work before it sleeps. A chart is drawn in
 // a few steps, one Run each, and a resize draws one chart after another: a thread that slept
 // between them would take longer to wake than a step lasts.
@@ -78,16 +90,12 @@ void Workers::RunPieces(std::int64_t count, PieceFunction function, void* contex
         }
     }
     Work(task);
-    while (task.done.load(std::memory_order_acquire) < count) {
-        Pause();
-    }
+    WaitUntil([&task, count] { return task.done.load(std::memory_order_acquire) >= count; });
     // The task lives on this stack: no pool thread may look at it once this returns. A thread
     // that counts itself inside after this store reads no task (all of these are sequentially
     // consistent), and one that counted itself inside before is waited for.
     task_.store(nullptr);
-    while (inside_.load() != 0) {
-        Pause();
-    }
+    WaitUntil([this] { return inside_.load() == 0; });
 }
 
 void Workers::Loop() {
