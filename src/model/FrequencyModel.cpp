@@ -80,13 +80,36 @@ ReciprocalTable MakeReciprocalTable() {
 
 const ReciprocalTable Reciprocals = MakeReciprocalTable();
 
-// The memory clock of a stored CPU clock and a divider of the table. The quotient rounded to
-// extended and then to double is the quotient rounded to double at once, as a double division
-// gives it: the divider is below 1024, so the quotient's bits never run ten alike past the
-// double's last bit unless they end, and only such a run can put the extended rounding on a
-// double midpoint.
+// The memory clock of a stored CPU clock and a divider. The quotient rounded to extended and
+// then to double is the quotient rounded to double at once, as a double division gives it,
+// wherever the divider lies below 1024 (every divider of the table): the quotient's bits never
+// run ten alike past the double's last bit unless they end, and only such a run can put the
+// extended rounding on a double midpoint. Other dividers are divided in extended precision.
 double MemClockOf(double cpu, std::int32_t divider) {
-    return cpu / divider;
+    if (divider > -1024 && divider < 1024) {
+        return cpu / divider;
+    }
+    return static_cast<double>(static_cast<long double>(cpu) / divider);
+}
+
+// What DeriveClocks fills, for a point whose HTT, LDTIndex, CPUMult and RatioIndex are set;
+// `divider` is the memory divider of its multiplier and ratio (unused without a ratio).
+void FillClocks(OperatingPoint& point, std::int32_t divider) {
+    point.LDTClock = NoClock;
+    point.MemClock = NoClock;
+    if (point.LDTIndex != NoIndex) {
+        point.LDTClock =
+            static_cast<double>(static_cast<long double>(LDTMults[point.LDTIndex]) * point.HTT);
+    }
+    if (point.RatioIndex == NoIndex) {
+        point.CPUMult = NoClock;
+        point.CPUClock = NoClock;
+        point.MemDivider = NoIndex;
+        return;
+    }
+    point.CPUClock = static_cast<double>(static_cast<long double>(point.HTT) * point.CPUMult);
+    point.MemDivider = divider;
+    point.MemClock = MemClockOf(point.CPUClock, divider);
 }
 
 } // namespace
@@ -290,17 +313,12 @@ OperatingPoint OperatingPointChooser::At(double HTT, ChoiceHint& hint) const {
     OperatingPoint point;
     point.HTT = HTT;
     const int halfStep = Choose(HTT, hint, point.LDTIndex, point.RatioIndex);
-    if (point.LDTIndex != NoIndex) {
-        point.LDTClock =
-            static_cast<double>(static_cast<long double>(LDTMults[point.LDTIndex]) * HTT);
-    }
     if (point.RatioIndex == NoIndex) {
-        return point; // the multiplier, the clocks and the divider stay 'none'
+        FillClocks(point, NoIndex);
+        return point;
     }
     point.CPUMult = static_cast<double>(static_cast<long double>(halfStep) / 2);
-    point.CPUClock = static_cast<double>(static_cast<long double>(HTT) * point.CPUMult);
-    point.MemDivider = Dividers.divider[point.RatioIndex][halfStep];
-    point.MemClock = MemClockOf(point.CPUClock, point.MemDivider);
+    FillClocks(point, Dividers.divider[point.RatioIndex][halfStep]);
     return point;
 }
 
@@ -314,29 +332,18 @@ void ChooseOperatingPoint(const TuningLimits& limits, double HTT, double& CPUMul
 }
 
 void DeriveClocks(OperatingPoint& point) {
-    point.LDTClock = NoClock;
-    point.MemClock = NoClock;
-    if (point.LDTIndex != NoIndex) {
-        point.LDTClock =
-            static_cast<double>(static_cast<long double>(LDTMults[point.LDTIndex]) * point.HTT);
-    }
     if (point.RatioIndex == NoIndex) {
-        point.CPUMult = NoClock;
-        point.CPUClock = NoClock;
-        point.MemDivider = NoIndex;
+        FillClocks(point, NoIndex);
         return;
     }
-    point.CPUClock = static_cast<double>(static_cast<long double>(point.HTT) * point.CPUMult);
     // A multiplier of j half steps, as the choice gives, takes its divider from the table, which
     // holds the same rounded-up quotient (the ceiling costs a change of the x87 rounding mode).
     const long double halfSteps = static_cast<long double>(point.CPUMult) * 2;
     if (halfSteps >= 1 && halfSteps <= MaxHalfSteps && halfSteps == std::rint(halfSteps)) {
-        point.MemDivider = Dividers.divider[point.RatioIndex][std::lrint(halfSteps)];
+        FillClocks(point, Dividers.divider[point.RatioIndex][std::lrint(halfSteps)]);
     } else {
-        point.MemDivider = Divider(point.RatioIndex, point.CPUMult);
+        FillClocks(point, Divider(point.RatioIndex, point.CPUMult));
     }
-    point.MemClock =
-        static_cast<double>(static_cast<long double>(point.CPUClock) / point.MemDivider);
 }
 
 OperatingPoint OperatingPointAt(const TuningLimits& limits, double HTT) {
