@@ -16,6 +16,20 @@ namespace {
 using testing::DefaultTables;
 using Inputs = testing::RandomLimits;
 
+// The whole point, indices, clocks and divider included, field by field and bit for bit.
+void ExpectSamePoint(const OperatingPoint& fast, const OperatingPoint& literal) {
+    const double htt = literal.HTT;
+    ASSERT_EQ(fast.LDTIndex, literal.LDTIndex) << "HTT " << htt;
+    ASSERT_EQ(fast.RatioIndex, literal.RatioIndex) << "HTT " << htt;
+    ASSERT_EQ(fast.MemDivider, literal.MemDivider) << "HTT " << htt;
+    for (const auto field :
+         {&OperatingPoint::HTT, &OperatingPoint::CPUMult, &OperatingPoint::LDTClock,
+          &OperatingPoint::CPUClock, &OperatingPoint::MemClock}) {
+        ASSERT_EQ(std::memcmp(&(fast.*field), &(literal.*field), sizeof(double)), 0)
+            << "HTT " << htt << " fast " << fast.*field << " literal " << literal.*field;
+    }
+}
+
 void ExpectSameChoice(const TuningLimits& limits, double htt) {
     double fastMult = -123.0;
     double literalMult = -123.0;
@@ -32,16 +46,8 @@ void ExpectSameChoice(const TuningLimits& limits, double htt) {
         << fastRatio << " CPUMax " << limits.CPUMax << " CPUMin " << limits.CPUMin << " MemMax "
         << limits.MemMax << " MemMin " << limits.MemMin << " halves " << limits.MaxMultHalves;
 
-    // The whole point, clocks and divider included, field by field and bit for bit.
-    const OperatingPoint fast = OperatingPointAt(limits, htt);
-    const OperatingPoint literal = oracle::OperatingPointAtLiteral(limits, htt);
-    ASSERT_EQ(fast.MemDivider, literal.MemDivider) << "HTT " << htt;
-    for (const auto field :
-         {&OperatingPoint::HTT, &OperatingPoint::CPUMult, &OperatingPoint::LDTClock,
-          &OperatingPoint::CPUClock, &OperatingPoint::MemClock}) {
-        ASSERT_EQ(std::memcmp(&(fast.*field), &(literal.*field), sizeof(double)), 0)
-            << "HTT " << htt << " fast " << fast.*field << " literal " << literal.*field;
-    }
+    ASSERT_NO_FATAL_FAILURE(ExpectSamePoint(OperatingPointAt(limits, htt),
+                                            oracle::OperatingPointAtLiteral(limits, htt)));
 }
 
 TEST_F(DefaultTables, FastChoiceMatchesTheLiteralOnRandomInputs) {
@@ -150,16 +156,7 @@ TEST_F(DefaultTables, HintsNeverChangeTheChoice) {
             const OperatingPoint literal = oracle::OperatingPointAtLiteral(l, htt);
             ChoiceHint random{static_cast<int>(in.Pick(53)) - 1, static_cast<int>(in.Pick(10)) - 1};
             for (ChoiceHint* hint : {&carried, &random}) {
-                const OperatingPoint fast = chooser.At(htt, *hint);
-                ASSERT_EQ(fast.LDTIndex, literal.LDTIndex) << "HTT " << htt;
-                ASSERT_EQ(fast.RatioIndex, literal.RatioIndex) << "HTT " << htt;
-                ASSERT_EQ(fast.MemDivider, literal.MemDivider) << "HTT " << htt;
-                for (const auto field : {&OperatingPoint::CPUMult, &OperatingPoint::LDTClock,
-                                         &OperatingPoint::CPUClock, &OperatingPoint::MemClock}) {
-                    ASSERT_EQ(std::memcmp(&(fast.*field), &(literal.*field), sizeof(double)), 0)
-                        << "HTT " << htt << " fast " << fast.*field << " literal "
-                        << literal.*field;
-                }
+                ASSERT_NO_FATAL_FAILURE(ExpectSamePoint(chooser.At(htt, *hint), literal));
             }
         }
     }
