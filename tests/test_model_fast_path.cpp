@@ -91,50 +91,204 @@ TEST_F(DefaultTables, FastChoiceMatchesTheLiteralOnTies) {
     }
 }
 
-// Limits where the choice is hardest to decide quickly: a memory clock a few ulps either side
-// of the widened MemMax (or on it), and windows that put the scores of two pairs within a few
-// ulps of each other (or equal), including huge and tiny windows.
+// Limits where the choice is hardest to decide quickly, around one HTT: a memory clock a few
+// ulps either side of the widened MemMax (or on it), and windows that put the scores of two
+// pairs within a few ulps of each other (or equal), including huge and tiny windows. Not all
+// are finite (a huge HTT can overflow them); the settings refuse those.
+TuningLimits NearTieLimits(Inputs& in, TuningLimits l, double htt) {
+    const double dividers[] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 12, 15, 20};
+    l.MaxMultHalves = static_cast<std::int32_t>(in.Pick(51));
+    const int j = 1 + static_cast<int>(in.Pick(50));
+    const double cpu = static_cast<double>(static_cast<long double>(j) * htt / 2);
+    l.CPUMax = cpu * in.Uniform(1.0, 1.3);
+    l.CPUMin = in.Pick(5) == 0 ? l.CPUMax : l.CPUMax - in.Uniform(0, 1) * std::abs(l.CPUMax);
+    // The memory clock of half step j with some divider, the widened maximum on it.
+    const long double mem =
+        static_cast<double>(static_cast<long double>(cpu) / dividers[in.Pick(13)]);
+    double memMax = static_cast<double>(mem / ClockTolerance);
+    const int steps = static_cast<int>(in.Pick(9)) - 4;
+    for (int i = 0; i < std::abs(steps); ++i) {
+        memMax = std::nextafter(memMax, steps > 0 ? 1e308 : -1e308);
+    }
+    l.MemMax = memMax;
+    switch (in.Pick(4)) {
+    case 0:
+        l.MemMin = l.MemMax; // a window of 1 MHz
+        break;
+    case 1:
+        // A window so narrow that the memory term dwarfs the CPU term, or so wide that every
+        // score is nearly the CPU term alone.
+        l.MemMin = l.MemMax - std::ldexp(1.0, static_cast<int>(in.Pick(80)) - 40);
+        break;
+    default:
+        l.MemMin = l.MemMax - in.Uniform(0, 0.5) * std::abs(l.MemMax);
+        break;
+    }
+    return l;
+}
+
+bool Finite(const TuningLimits& l) {
+    return std::isfinite(l.CPUMax) && std::isfinite(l.CPUMin) && std::isfinite(l.MemMax) &&
+           std::isfinite(l.MemMin);
+}
+
 TEST_F(DefaultTables, FastChoiceMatchesTheLiteralAtTheMemoryBoundAndNearTies) {
     Inputs in(20261214);
-    const double dividers[] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 12, 15, 20};
     for (int round = 0; round < 30000; ++round) {
         in.Flags();
-        TuningLimits l = limits;
-        l.MaxMultHalves = static_cast<std::int32_t>(in.Pick(51));
         const double htt = in.Pick(4) == 0 ? in.Value(300) : in.Uniform(50, 400);
-        const int j = 1 + static_cast<int>(in.Pick(50));
-        const double cpu = static_cast<double>(static_cast<long double>(j) * htt / 2);
-        l.CPUMax = cpu * in.Uniform(1.0, 1.3);
-        l.CPUMin = in.Pick(5) == 0 ? l.CPUMax : l.CPUMax - in.Uniform(0, 1) * std::abs(l.CPUMax);
-        // The memory clock of half step j with some divider, the widened maximum on it.
-        const long double mem =
-            static_cast<double>(static_cast<long double>(cpu) / dividers[in.Pick(13)]);
-        double memMax = static_cast<double>(mem / ClockTolerance);
-        const int steps = static_cast<int>(in.Pick(9)) - 4;
-        for (int i = 0; i < std::abs(steps); ++i) {
-            memMax = std::nextafter(memMax, steps > 0 ? 1e308 : -1e308);
+        const TuningLimits l = NearTieLimits(in, limits, htt);
+        if (Finite(l)) {
+            ASSERT_NO_FATAL_FAILURE(ExpectSameChoice(l, htt)) << "round " << round;
         }
-        l.MemMax = memMax;
-        switch (in.Pick(4)) {
+    }
+}
+
+// A chart makes its choice at one column and shows it to hold over a run of columns at once.
+// Wherever the chooser says that a pair holds from low to high, it must be the literal choice
+// at every HTT in between: the ends and their neighbours, points inside, and every double of
+// a range only a few doubles wide. The pairs asked about are the choice somewhere in the
+// range, or any pair at all; the limits random, near ties, or the defaults with other flags.
+TEST_F(DefaultTables, APairShownToHoldOverARangeIsTheChoiceThroughout) {
+    Inputs in(1214);
+    int shown = 0;
+    int shownNearTies = 0;
+    for (int round = 0; round < 12000; ++round) {
+        in.Flags();
+        const double low = in.Pick(5) == 0 ? std::fabs(in.Value(300)) : in.Uniform(50, 400);
+        TuningLimits l = limits;
+        switch (round % 3) {
         case 0:
-            l.MemMin = l.MemMax; // a window of 1 MHz
+            l = in.Limits();
             break;
         case 1:
-            // A window so narrow that the memory term dwarfs the CPU term, or so wide that
-            // every score is nearly the CPU term alone.
-            l.MemMin = l.MemMax - std::ldexp(1.0, static_cast<int>(in.Pick(80)) - 40);
+            l = NearTieLimits(in, limits, low);
             break;
         default:
-            l.MemMin = l.MemMax - in.Uniform(0, 0.5) * std::abs(l.MemMax);
+            l.MaxMultHalves = static_cast<std::int32_t>(in.Pick(51));
             break;
         }
-        // Limits are always finite (the settings refuse the rest); a huge HTT can overflow them.
-        if (!std::isfinite(l.CPUMax) || !std::isfinite(l.CPUMin) || !std::isfinite(l.MemMax) ||
-            !std::isfinite(l.MemMin)) {
+        double high = low;
+        switch (in.Pick(4)) {
+        case 0:
+            high = in.Ulps(low, static_cast<int>(in.Pick(40)));
+            break;
+        case 1:
+            high = low + in.Uniform(0, 1);
+            break;
+        case 2:
+            high = low + in.Uniform(0, 20);
+            break;
+        default:
+            high = low * in.Uniform(1, 2);
+            break;
+        }
+        if (!Finite(l) || !std::isfinite(high)) {
             continue;
         }
-        ASSERT_NO_FATAL_FAILURE(ExpectSameChoice(l, htt)) << "round " << round;
+        const OperatingPointChooser chooser(l);
+        ChoiceHint pair{static_cast<int>(in.Pick(52)), static_cast<int>(in.Pick(9)) - 1};
+        if (in.Pick(3) != 0) {
+            ChoiceHint none;
+            std::int32_t ldt = NoIndex;
+            pair.halfStep = chooser.Choose(in.Uniform(low, high), none, ldt, pair.ratio);
+        }
+        if (!chooser.PairHolds(pair, low, high)) {
+            continue;
+        }
+        ++shown;
+        shownNearTies += round % 3 == 1 ? 1 : 0;
+        const auto expectChoice = [&](double htt) {
+            double mult = -123.0;
+            std::int32_t ldt = 99;
+            std::int32_t ratio = 99;
+            oracle::ChooseOperatingPointLiteral(l, htt, mult, ldt, ratio);
+            ASSERT_EQ(ratio, pair.ratio) << "HTT " << htt << " in " << low << " .. " << high;
+            if (ratio != NoIndex) {
+                ASSERT_EQ(mult, pair.halfStep / 2.0) << "HTT " << htt;
+            }
+        };
+        const double inside[] = {low, high, std::nextafter(low, high), std::nextafter(high, low)};
+        for (const double htt : inside) {
+            ASSERT_NO_FATAL_FAILURE(expectChoice(htt)) << "round " << round;
+        }
+        for (int i = 0; i < 12; ++i) {
+            ASSERT_NO_FATAL_FAILURE(expectChoice(in.Uniform(low, high))) << "round " << round;
+        }
+        const double fewUlpsUp = in.Ulps(low, 64);
+        for (double htt = low; htt < high && htt < fewUlpsUp; htt = std::nextafter(htt, high)) {
+            ASSERT_NO_FATAL_FAILURE(expectChoice(htt)) << "round " << round;
+        }
     }
+    // The inputs must reach both outcomes, near ties included.
+    EXPECT_GT(shown, 2000);
+    EXPECT_GT(shownNearTies, 300);
+}
+
+// The same at the margin: where the choice switches from one pair to another between two
+// doubles, the pair before must not be shown to hold up to the HTT of the switch, and where it
+// is shown to hold up to the double before, it must be the choice throughout. The switches are
+// found along sweeps over near-tie and default limits and pinned down to the double.
+TEST_F(DefaultTables, APairIsNeverShownToHoldPastTheSwitchOfTheChoice) {
+    Inputs in(99);
+    const auto literalPair = [](const TuningLimits& l, double htt) {
+        double mult = -1;
+        std::int32_t ldt = NoIndex;
+        std::int32_t ratio = NoIndex;
+        oracle::ChooseOperatingPointLiteral(l, htt, mult, ldt, ratio);
+        return ChoiceHint{ratio == NoIndex ? 0 : static_cast<int>(mult * 2), ratio};
+    };
+    const auto same = [](const ChoiceHint& a, const ChoiceHint& b) {
+        return a.halfStep == b.halfStep && a.ratio == b.ratio;
+    };
+    int switches = 0;
+    int shownToTheDoubleBefore = 0;
+    for (int round = 0; round < 600; ++round) {
+        in.Flags();
+        const double from = in.Uniform(50, 400);
+        TuningLimits l = limits;
+        if (round % 2 == 0) {
+            l = NearTieLimits(in, limits, from);
+        } else {
+            l.MaxMultHalves = static_cast<std::int32_t>(in.Pick(51));
+        }
+        if (!Finite(l)) {
+            continue;
+        }
+        const OperatingPointChooser chooser(l);
+        const double step = in.Uniform(0.01, 2);
+        ChoiceHint previous = literalPair(l, from);
+        for (int n = 1; n <= 40; ++n) {
+            double below = from + step * (n - 1);
+            double above = from + step * n;
+            const ChoiceHint next = literalPair(l, above);
+            if (same(next, previous)) {
+                continue;
+            }
+            // The first double at which the choice is no longer `previous`.
+            const ChoiceHint before = previous;
+            previous = next;
+            while (std::nextafter(below, above) < above) {
+                const double middle = below + (above - below) / 2;
+                (same(literalPair(l, middle), before) ? below : above) = middle;
+            }
+            ++switches;
+            for (const double low : {below, below - step / 3, from}) {
+                ASSERT_FALSE(chooser.PairHolds(before, low, above))
+                    << "round " << round << " switch at " << above;
+                if (!chooser.PairHolds(before, low, below)) {
+                    continue;
+                }
+                ++shownToTheDoubleBefore;
+                for (int i = 0; i < 8; ++i) {
+                    const double htt = in.Uniform(low, below);
+                    ASSERT_TRUE(same(literalPair(l, htt), before)) << "round " << round;
+                }
+            }
+        }
+    }
+    EXPECT_GT(switches, 300);
+    EXPECT_GT(shownToTheDoubleBefore, 300);
 }
 
 // The chooser that the chart uses takes a hint, the pair that won the column before: right,

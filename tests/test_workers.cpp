@@ -19,11 +19,17 @@ namespace {
 
 using testing::DefaultTables;
 
-// Runs `count` pieces that each count their own runs, and checks that each ran once.
-void ExpectEachPieceOnce(Workers& workers, std::int64_t count) {
+// Runs `count` pieces that each count their own runs, and checks that each ran once: handed
+// out in any order, or pinned to threads (more pieces than threads, and more than the 64 that
+// can be pinned, included).
+void ExpectEachPieceOnce(Workers& workers, std::int64_t count, bool pinned) {
     std::vector<std::atomic<int>> runs(static_cast<std::size_t>(count));
     auto body = [&runs](std::int64_t piece) { runs[static_cast<std::size_t>(piece)]++; };
-    workers.Run(count, body);
+    if (pinned) {
+        workers.RunPinned(count, body);
+    } else {
+        workers.Run(count, body);
+    }
     for (std::int64_t i = 0; i < count; ++i) {
         ASSERT_EQ(runs[static_cast<std::size_t>(i)].load(), 1) << "piece " << i << " of " << count;
     }
@@ -32,10 +38,12 @@ void ExpectEachPieceOnce(Workers& workers, std::int64_t count) {
 TEST(Workers, RunsEveryPieceExactlyOnce) {
     for (const int threads : {0, 1, 3}) {
         Workers workers(threads);
-        for (const std::int64_t count : {0, 1, 2, 7, 64, 1000}) {
+        for (const std::int64_t count : {0, 1, 2, 7, 64, 65, 1000}) {
             for (int again = 0; again < 20; ++again) {
-                ASSERT_NO_FATAL_FAILURE(ExpectEachPieceOnce(workers, count))
-                    << threads << " threads";
+                for (const bool pinned : {false, true}) {
+                    ASSERT_NO_FATAL_FAILURE(ExpectEachPieceOnce(workers, count, pinned))
+                        << threads << " threads, pinned " << pinned;
+                }
             }
         }
     }

@@ -145,12 +145,8 @@ struct ColumnRecord {
     Shade shade;
 };
 
-// What the last column of a block leaves to the first of the next.
-struct PreviousColumn {
-    double clock[3] = {-1.0, -1.0, -1.0};
-    std::int64_t row[3] = {};
-    std::uint8_t drawn = 0;
-};
+// What the first column takes for the column before it: no clocks, nothing drawn.
+constexpr ColumnRecord NoColumn = {0, {-1.0, -1.0, -1.0}, {}, 0, White};
 
 // A curve that rises from one column to the next is joined to the column before.
 bool Rises(double previous, double value) {
@@ -162,6 +158,9 @@ bool Rises(double previous, double value) {
 constexpr std::int64_t BlockColumns = 8192;
 // The columns are worked out in pieces of this many, shared out among the threads.
 constexpr std::int64_t PieceColumns = 64;
+// Columns chosen one by one, after a column from which no run of the same choice was found,
+// before runs are tried again.
+constexpr int OneByOneColumns = 8;
 
 } // namespace
 
@@ -236,20 +235,34 @@ void DrawChart(Raster& canvas, std::int32_t width, std::int32_t height, const Tu
     struct Room {
         std::vector<std::uint32_t> lineWords;
         std::vector<ColumnRecord> records;
+        std::vector<std::uint8_t> columnsInPlace; // for each piece of a block
     };
     thread_local Room room;
     const std::int64_t blockColumns = std::min<std::int64_t>(width, BlockColumns);
     if (room.records.size() < static_cast<std::size_t>(blockColumns)) {
         room.lineWords.resize(static_cast<std::size_t>(blockColumns));
         room.records.resize(static_cast<std::size_t>(blockColumns));
+        room.columnsInPlace.resize(
+            static_cast<std::size_t>((blockColumns + PieceColumns - 1) / PieceColumns));
     }
     std::uint32_t* const lineWords = room.lineWords.data();
     ColumnRecord* const records = room.records.data();
+    std::uint8_t* const columnsInPlace = room.columnsInPlace.data();
     std::uint32_t* const pixels = canvas.Pixels();
     // The bands of rows the raster is painted in: one for each thread that may take part. More
     // would cost more than they share out, as each band goes through all the columns.
     const std::int64_t overlayBands =
         std::max<std::int64_t>(1, std::min<std::int64_t>(workers.Threads() + 1, rasterHeight));
+
+    // The words of the curves and of the minimum marks on each shade of column.
+    std::uint32_t curveWords[3] = {};
+    std::uint32_t markWords[ShadeCount][3] = {};
+    for (int c = 0; c < 3; ++c) {
+        curveWords[c] = PixelFromColor(curves[c].color);
+        for (int shade = 0; shade < ShadeCount; ++shade) {
+            markWords[shade][c] = PixelFromColor(Shades.mark[shade][c]);
+        }
+    }
 
     const OperatingPointChooser chooser(limits);
     // Columns and rows, estimated where the estimate decides them.
@@ -259,7 +272,8 @@ void DrawChart(Raster& canvas, std::int32_t width, std::int32_t height, const Tu
         {curves[1].graphMinimum, curves[1].maximum, static_cast<double>(height) - 1},
         {curves[2].graphMinimum, curves[2].maximum, static_cast<double>(height) - 1},
     };
-    PreviousColumn before;
+    // The column before the first of a block.
+    ColumnRecord before = NoColumn;
     for (std::int64_t first = 0; first < width; first += blockColumns) {
         const std::int64_t end = std::min<std::int64_t>(width, first + blockColumns);
 
@@ -267,20 +281,23 @@ void DrawChart(Raster& canvas, std::int32_t width, std::int32_t height, const Tu
         auto workOut = [&](std::int64_t piece) {
             const std::int64_t from = first + piece * PieceColumns;
             const std::int64_t to = std::min(end, from + PieceColumns);
-            // The winner of the column before, as a rule the winner here too.
-            ChoiceHint hint;
+            double htt[PieceColumns];
+            for (std::int64_t x = from; x < to; ++x) {
+                htt[x - from] = ColumnToHTT(limits, x, width);
+            }
             // The whole part of the column before (-1 before the first). Floor of a double is
             // exact as a double, so it is kept as one: no conversion to an integer.
             double previousWhole =
                 from == 0 ? -1.0 : std::floor(ColumnToHTT(limits, from - 1, width));
-            for (std::int64_t x = from; x < to; ++x) {
+            bool inPlace = true;
+            const auto workOutColumn = [&](std::int64_t x, const OperatingPoint& point) {
                 ColumnRecord& record = records[x - first];
-                const double HTT = ColumnToHTT(limits, x, width);
-                const OperatingPoint point = chooser.At(HTT, hint);
+                const double HTT = point.HTT;
                 std::int64_t rounded = 0;
                 record.column = columnScale.Decides(HTT, rounded)
                                     ? rounded
                                     : HTTToColumn(limits, width, HTT, x);
+                inPlace = inPlace && record.column == x;
                 record.clock[0] = point.CPUClock;
                 record.clock[1] = point.MemClock;
                 record.clock[2] = point.LDTClock;
@@ -304,9 +321,49 @@ void DrawChart(Raster& canvas, std::int32_t width, std::int32_t height, const Tu
                 record.shade =
                     missesMinimum ? (darker ? DarkSilver : Silver) : (darker ? DarkWhite : White);
                 lineWords[x - first] = PixelFromColor(Shades.column[record.shade]);
+            };
+            // Neighbouring columns nearly always make the same choice. It is made at the first
+            // column of a run and shown to hold over as many columns after it as halving finds
+            // (one test covers them all); where no run is found, as next to a change of the
+            // choice, the next few columns are chosen one by one before runs are tried again.
+            ChoiceHint hint; // the choice of the column before: as a rule the choice here too
+            int oneByOne = 0;
+            for (std::int64_t x = from; x < to;) {
+                std::int32_t ldt = NoIndex;
+                std::int32_t ratio = NoIndex;
+                const ChoiceHint pair{chooser.Choose(htt[x - from], hint, ldt, ratio), ratio};
+                std::int64_t last = x;
+                if (oneByOne > 0) {
+                    --oneByOne;
+                } else if (x + 1 < to) {
+                    for (std::int64_t span = to - 1 - x; span >= 1 && last == x; span /= 2) {
+                        const double a = htt[x - from];
+                        const double b = htt[x + span - from];
+                        // The HTT moves monotonically with the column, either way.
+                        if (a < b ? chooser.PairHolds(pair, a, b) : chooser.PairHolds(pair, b, a)) {
+                            last = x + span;
+                        }
+                    }
+                    oneByOne = last == x ? OneByOneColumns : 0;
+                }
+                // The LDT multiplier changes monotonically with a positive HTT (as all HTTs
+                // of a run are), so one that both ends of a run take holds all along it.
+                const bool ldtHolds = last == x || chooser.LDTIndexAt(htt[last - from]) == ldt;
+                for (std::int64_t i = x; i <= last; ++i) {
+                    const double HTT = htt[i - from];
+                    workOutColumn(
+                        i, chooser.PointOf(HTT, ldtHolds ? ldt : chooser.LDTIndexAt(HTT), pair));
+                }
+                x = last + 1;
             }
+            columnsInPlace[piece] = inPlace ? 1 : 0;
         };
-        workers.Run((end - first + PieceColumns - 1) / PieceColumns, workOut);
+        const std::int64_t pieces = (end - first + PieceColumns - 1) / PieceColumns;
+        workers.Run(pieces, workOut);
+        // Whether every column of the block is drawn at its own place (as in any chart whose
+        // HTTs stay apart from column to column).
+        const bool inPlace = std::all_of(columnsInPlace, columnsInPlace + pieces,
+                                         [](std::uint8_t v) { return v != 0; });
 
         // The columns' lines cover the first lineColumns columns of the rows they cover.
         const auto lineCount =
@@ -322,6 +379,58 @@ void DrawChart(Raster& canvas, std::int32_t width, std::int32_t height, const Tu
             for (std::int64_t y = top; y < lineBottom; ++y) {
                 std::memcpy(pixels + y * rasterWidth + first, lineWords,
                             lineCount * sizeof(std::uint32_t));
+            }
+            if (inPlace) {
+                // Every column draws at its own place: its marks and the end of each curve in
+                // its own column, a segment in it and the one before. No later column's line
+                // covers any of that, and no mark shares a pixel with what an earlier column
+                // draws, so the marks of all the columns go first, row by row, and the curves
+                // after them in the order of the columns.
+                const std::int64_t markEnd = std::min(end, rasterWidth);
+                for (int c = 0; c < 3; ++c) {
+                    const std::int64_t y = markRow[c];
+                    if (!HasScale(curves[c]) || y < top || y >= bottom) {
+                        continue;
+                    }
+                    std::uint32_t* const row = pixels + y * rasterWidth;
+                    for (std::int64_t x = first; x < markEnd; ++x) {
+                        row[x] = markWords[records[x - first].shade][c];
+                    }
+                }
+                for (std::int64_t x = first; x < end; ++x) {
+                    const ColumnRecord& record = records[x - first];
+                    const ColumnRecord& previousRecord =
+                        x > first ? records[x - first - 1] : before;
+                    for (int c = 0; c < 3; ++c) {
+                        if ((record.drawn & (1u << c)) == 0) {
+                            continue;
+                        }
+                        const std::uint32_t word = curveWords[c];
+                        const std::int64_t row = record.row[c];
+                        const double previous = previousRecord.clock[c];
+                        if (Rises(previous, record.clock[c])) {
+                            const std::int64_t previousRow = (previousRecord.drawn & (1u << c)) == 0
+                                                                 ? rowOf(c, previous)
+                                                                 : previousRecord.row[c];
+                            // The segment covers the rows from one end to the other.
+                            if (std::max(previousRow, row) >= top &&
+                                std::min(previousRow, row) < bottom) {
+                                std::uint32_t* const bandPixels = pixels + top * rasterWidth;
+                                WalkLine(x - 1, previousRow - top, x, row - top, rasterWidth,
+                                         bottom - top,
+                                         [bandPixels, rasterWidth, word](std::int64_t px,
+                                                                         std::int64_t py) {
+                                             bandPixels[py * rasterWidth + px] = word;
+                                         });
+                            }
+                        }
+                        // Also the end pixel that the segment leaves out.
+                        if (x < rasterWidth && row >= top && row < bottom) {
+                            pixels[row * rasterWidth + x] = word;
+                        }
+                    }
+                }
+                return;
             }
             for (std::int64_t x = first; x < end; ++x) {
                 const ColumnRecord& record = records[x - first];
@@ -366,7 +475,7 @@ void DrawChart(Raster& canvas, std::int32_t width, std::int32_t height, const Tu
                 }
             }
         };
-        workers.Run(overlayBands, paintOver);
+        workers.RunPinned(overlayBands, paintOver);
 
         const ColumnRecord& last = records[end - 1 - first];
         if (end == width) {
@@ -385,9 +494,7 @@ void DrawChart(Raster& canvas, std::int32_t width, std::int32_t height, const Tu
                 }
             }
         }
-        std::copy(std::begin(last.clock), std::end(last.clock), before.clock);
-        std::copy(std::begin(last.row), std::end(last.row), before.row);
-        before.drawn = last.drawn;
+        before = last;
     }
 }
 

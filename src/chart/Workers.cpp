@@ -40,7 +40,7 @@ Workers& Workers::Shared() {
 
 Workers::Workers(int threads) {
     for (int i = 0; i < threads; ++i) {
-        threads_.emplace_back([this] { Loop(); });
+        threads_.emplace_back([this, i] { Loop(i + 1); });
     }
 }
 
@@ -55,18 +55,36 @@ Workers::~Workers() {
     }
 }
 
-void Workers::Work(Task& task) {
+void Workers::Work(Task& task, std::int64_t self) {
+    const auto run = [&task](std::int64_t piece) {
+        task.function(task.context, piece);
+        task.done.fetch_add(1, std::memory_order_release);
+    };
+    if (task.pinned) {
+        const auto claim = [&task](std::int64_t piece) {
+            const std::uint64_t bit = std::uint64_t{1} << piece;
+            return (task.claimed.fetch_or(bit, std::memory_order_relaxed) & bit) == 0;
+        };
+        if (self < task.count && claim(self)) {
+            run(self);
+        }
+        for (std::int64_t piece = 0; piece < task.count; ++piece) {
+            if (claim(piece)) {
+                run(piece);
+            }
+        }
+        return;
+    }
     for (;;) {
         const std::int64_t piece = task.next.fetch_add(1, std::memory_order_relaxed);
         if (piece >= task.count) {
             return;
         }
-        task.function(task.context, piece);
-        task.done.fetch_add(1, std::memory_order_release);
+        run(piece);
     }
 }
 
-void Workers::RunPieces(std::int64_t count, PieceFunction function, void* context) {
+void Workers::RunPieces(std::int64_t count, PieceFunction function, void* context, bool pinned) {
     if (count <= 0) {
         return;
     }
@@ -81,6 +99,7 @@ void Workers::RunPieces(std::int64_t count, PieceFunction function, void* contex
     task.function = function;
     task.context = context;
     task.count = count;
+    task.pinned = pinned && count <= 64;
     task_.store(&task);
     generation_.fetch_add(1);
     {
@@ -89,7 +108,7 @@ void Workers::RunPieces(std::int64_t count, PieceFunction function, void* contex
             wake_.notify_all();
         }
     }
-    Work(task);
+    Work(task, 0);
     WaitUntil([&task, count] { return task.done.load(std::memory_order_acquire) >= count; });
     // The task lives on this stack: no pool thread may look at it once this returns. A thread
     // that counts itself inside after this store reads no task (all of these are sequentially
@@ -98,7 +117,7 @@ void Workers::RunPieces(std::int64_t count, PieceFunction function, void* contex
     WaitUntil([this] { return inside_.load() == 0; });
 }
 
-void Workers::Loop() {
+void Workers::Loop(std::int64_t self) {
     std::uint64_t seen = generation_.load();
     for (;;) {
         const auto start = std::chrono::steady_clock::now();
@@ -118,7 +137,7 @@ void Workers::Loop() {
         seen = generation_.load();
         inside_.fetch_add(1);
         if (Task* task = task_.load()) {
-            Work(*task);
+            Work(*task, self);
         }
         inside_.fetch_sub(1);
     }

@@ -31,7 +31,16 @@ class Workers {
     int Threads() const { return static_cast<int>(threads_.size()); }
 
     template <class Body> void Run(std::int64_t count, Body& body) {
-        RunPieces(count, &CallBody<Body>, &body);
+        RunPieces(count, &CallBody<Body>, &body, false);
+    }
+
+    // Like Run, but piece i goes first to the same thread every time where it can: the caller
+    // takes piece 0 and pool thread t piece t + 1, and only a piece its own thread has not
+    // begun by the time another runs out of work changes hands. Pieces that write the same
+    // memory from call to call then find it in the cache of the processor that wrote it last,
+    // where the processors do not share their caches.
+    template <class Body> void RunPinned(std::int64_t count, Body& body) {
+        RunPieces(count, &CallBody<Body>, &body, true);
     }
 
   private:
@@ -44,13 +53,17 @@ class Workers {
         PieceFunction function = nullptr;
         void* context = nullptr;
         std::int64_t count = 0;
+        bool pinned = false; // with at most 64 pieces: claimed has one bit for each
+        std::atomic<std::uint64_t> claimed{0};
         std::atomic<std::int64_t> next{0};
         std::atomic<std::int64_t> done{0};
     };
 
-    void RunPieces(std::int64_t count, PieceFunction function, void* context);
-    static void Work(Task& task);
-    void Loop();
+    void RunPieces(std::int64_t count, PieceFunction function, void* context, bool pinned);
+    // Runs pieces of the task until none is left; `self` is 0 for the caller and t + 1 for
+    // pool thread t.
+    static void Work(Task& task, std::int64_t self);
+    void Loop(std::int64_t self);
 
     std::vector<std::thread> threads_;
     std::atomic<Task*> task_{nullptr};

@@ -92,6 +92,88 @@ double MemClockOf(double cpu, std::int32_t divider) {
     return static_cast<double>(static_cast<long double>(cpu) / divider);
 }
 
+// The CPU clock of a half step: the product is exact in extended precision (a half step has
+// at most six bits), so only the rounding to double rounds.
+double CPUClockOf(long double htt, int halfStep) {
+    return static_cast<double>(static_cast<long double>(halfStep) * htt / 2);
+}
+
+// The least size a term takes between two values of it at the ends of a range over which it
+// moves monotonically: none where it changes sign in between.
+long double LeastSize(long double a, long double b) {
+    if ((a >= 0 && b >= 0) || (a <= 0 && b <= 0)) {
+        return std::min(std::fabs(a), std::fabs(b));
+    }
+    return 0;
+}
+
+// A pair's score as real numbers, without roundings: with the CPU clock j h / 2 and the memory
+// clock r h / 2 (j half steps, r = j / divider) at HTT h,
+//   s(h) = ((CPUMax - j h / 2) / cs)^2 + ((MemMax - r h / 2) / ms)^2.
+// Between pairs P and Q each difference of squares factors as (a - b)(a + b), and the
+// differences a - b are h times constants, so s_Q(h) - s_P(h) = h L(h) with L affine:
+//   L(h) = (jP - jQ)(2 CPUMax - (jP + jQ) h / 2) / (2 cs^2)
+//        + (rP - rQ)(2 MemMax - (rP + rQ) h / 2) / (2 ms^2).
+// Over positive HTTs from low to high, Q scores more than P by at least low x the smaller of
+// L's values at the two ends, and the stored scores lie within Error of the model's.
+class ScoreModel {
+  public:
+    ScoreModel(double CPUMax, double MemMax, long double cpuScale, long double memScale)
+        : CPUMax_(CPUMax), MemMax_(MemMax), cs_(static_cast<double>(cpuScale)),
+          ms_(static_cast<double>(memScale)) {}
+
+    // A bound on the distance between the stored score of the pair (j half steps, divider)
+    // and the model's, over HTTs from low to high. The CPU clock is stored within u = 2^-53 of
+    // itself, the memory clock (a quotient of it) within 2u; through the terms that is within
+    // a quarter of dc and dm below, which also cover the extended roundings (2^-64 each) and
+    // the double ones of this bound. A square moves by at most d (2 |term| + d), and the sum and
+    // its rounding to double by 2^-52 of itself. The bound is doubled, and an amount below 2^-1000
+    // added for terms that underflow.
+    double Error(int j, int divider, double low, double high) const {
+        const double half = j * 0.5;
+        const double memHalf = static_cast<double>(j) / divider * 0.5;
+        const double cpuSize =
+            std::max(std::fabs(CPUMax_ - half * low), std::fabs(CPUMax_ - half * high)) /
+            std::fabs(cs_);
+        const double memSize =
+            std::max(std::fabs(MemMax_ - memHalf * low), std::fabs(MemMax_ - memHalf * high)) /
+            std::fabs(ms_);
+        const double dc = 0x1p-49 * (std::fabs(CPUMax_) + half * high) / std::fabs(cs_);
+        const double dm = 0x1p-48 * (std::fabs(MemMax_) + memHalf * high) / std::fabs(ms_);
+        const double c = cpuSize + dc;
+        const double m = memSize + dm;
+        return 2 * (dc * (2 * c + dc) + dm * (2 * m + dm) + 0x1p-50 * (c * c + m * m)) + 0x1p-1000;
+    }
+
+    // A lower bound of s_Q - s_P over HTTs from low to high (0 < low <= high), or a value not
+    // above 0 where none is shown. L is worked out in double: each of its two parts within
+    // 16u of the size of its factors (the ratios r carry u each, and their difference all of
+    // theirs), doubled.
+    double LeastDifference(int jP, int dP, int jQ, int dQ, double low, double high) const {
+        const double rP = static_cast<double>(jP) / dP;
+        const double rQ = static_cast<double>(jQ) / dQ;
+        const double cpuWeight = (jP - jQ) / (2 * cs_ * cs_);
+        const double memWeight = (rP - rQ) / (2 * ms_ * ms_);
+        const double cpuSum = (jP + jQ) * 0.5;
+        const double memSum = (rP + rQ) * 0.5;
+        const auto L = [&](double h) {
+            return cpuWeight * (2 * CPUMax_ - cpuSum * h) + memWeight * (2 * MemMax_ - memSum * h);
+        };
+        const double error =
+            0x1p-48 *
+            (std::fabs(jP - jQ) * (2 * std::fabs(CPUMax_) + cpuSum * high) / (2 * cs_ * cs_) +
+             (rP + rQ) * (2 * std::fabs(MemMax_) + memSum * high) / (2 * ms_ * ms_));
+        const double least = std::min(L(low), L(high)) - error;
+        return least * low * (1 - 0x1p-50);
+    }
+
+  private:
+    double CPUMax_;
+    double MemMax_;
+    double cs_;
+    double ms_;
+};
+
 // What DeriveClocks fills, for a point whose HTT, LDTIndex, CPUMult and RatioIndex are set;
 // `divider` is the memory divider of its multiplier and ratio (unused without a ratio).
 void FillClocks(OperatingPoint& point, std::int32_t divider) {
@@ -129,6 +211,8 @@ OperatingPointChooser::OperatingPointChooser(const TuningLimits& limits) {
             ratioEnabled_[k] = true;
         }
     }
+    limitsFinite_ = std::isfinite(limits.CPUMax) && std::isfinite(limits.CPUMin) &&
+                    std::isfinite(limits.MemMax) && std::isfinite(limits.MemMin);
     CPUMax_ = limits.CPUMax;
     MemMax_ = limits.MemMax;
     cpuBound_ = static_cast<long double>(limits.CPUMax) * ClockTolerance;
@@ -144,29 +228,25 @@ OperatingPointChooser::OperatingPointChooser(const TuningLimits& limits) {
     memBoundDouble_ = static_cast<double>(memBound_);
 }
 
-int OperatingPointChooser::Choose(double HTT, ChoiceHint& hint, std::int32_t& LDTIndex,
-                                  std::int32_t& RatioIndex) const {
+// The score of a pair: the sum of the squares of its two terms, each the distance of the clock
+// below its maximum over the width of its window, in extended precision, stored as a double.
+long double OperatingPointChooser::CPUTerm(double cpu) const {
+    return (static_cast<long double>(CPUMax_) - cpu) / cpuScale_;
+}
+
+long double OperatingPointChooser::MemTerm(double mem) const {
+    return (static_cast<long double>(MemMax_) - mem) / memScale_;
+}
+
+double OperatingPointChooser::ScoreOfTerms(long double cpuTerm, long double memTerm) {
+    const long double cpuSquare = cpuTerm * cpuTerm;
+    return static_cast<double>(cpuSquare + memTerm * memTerm);
+}
+
+int OperatingPointChooser::LastHalfStep(double HTT) const {
+    // Every ratio tries the half steps from 1 upwards and stops at the first whose CPU clock
+    // exceeds the widened maximum, or past MaxMultHalves: the same count for every ratio.
     const long double htt = HTT;
-
-    // The LDT multiplier: the largest enabled one whose clock stays strictly under the widened
-    // maximum.
-    LDTIndex = NoIndex;
-    for (int n = 0; n < ldtCount_; ++n) {
-        const int i = ldtOrder_[n];
-        if (static_cast<long double>(LDTMults[i]) * htt < ldtBound_) {
-            LDTIndex = i;
-            break;
-        }
-    }
-
-    // The CPU multiplier and the memory ratio, chosen together by the smallest score. Every
-    // ratio tries the half steps from 1 upwards and stops at the first whose CPU clock exceeds
-    // the widened maximum, or past MaxMultHalves: the same count for every ratio. The CPU clock
-    // and the CPU term of the score depend on the half step alone.
-    RatioIndex = NoIndex;
-    if (ratioCount_ == 0) {
-        return 0;
-    }
     const long double cpuBound = cpuBound_;
     const int cap = cap_;
     const auto exceeds = [htt, cpuBound](int j) {
@@ -191,6 +271,33 @@ int OperatingPointChooser::Choose(double HTT, ChoiceHint& hint, std::int32_t& LD
             ++lastHalfStep;
         }
     }
+    return lastHalfStep;
+}
+
+std::int32_t OperatingPointChooser::LDTIndexAt(double HTT) const {
+    // The largest enabled multiplier whose clock stays strictly under the widened maximum.
+    const long double htt = HTT;
+    for (int n = 0; n < ldtCount_; ++n) {
+        const int i = ldtOrder_[n];
+        if (static_cast<long double>(LDTMults[i]) * htt < ldtBound_) {
+            return i;
+        }
+    }
+    return NoIndex;
+}
+
+int OperatingPointChooser::Choose(double HTT, ChoiceHint& hint, std::int32_t& LDTIndex,
+                                  std::int32_t& RatioIndex) const {
+    const long double htt = HTT;
+    LDTIndex = LDTIndexAt(HTT);
+
+    // The CPU multiplier and the memory ratio, chosen together by the smallest score. The CPU
+    // clock and the CPU term of the score depend on the half step alone.
+    RatioIndex = NoIndex;
+    if (ratioCount_ == 0) {
+        return 0;
+    }
+    const int lastHalfStep = LastHalfStep(HTT);
 
     // The pairs are scored in extended precision as the choice defines, but only those that
     // can still win: each is first estimated in double (below), and one whose estimate lies
@@ -203,14 +310,9 @@ int OperatingPointChooser::Choose(double HTT, ChoiceHint& hint, std::int32_t& LD
     double best = 0;
     int bestRatio = 0;
     int bestHalfStep = 0;
-    const auto cpuClock = [htt](int j) {
-        return static_cast<double>(static_cast<long double>(j) * htt / 2);
-    };
+    const auto cpuClock = [htt](int j) { return CPUClockOf(htt, j); };
     const auto score = [this](double cpu, double mem) {
-        const long double cpuTerm = (static_cast<long double>(CPUMax_) - cpu) / cpuScale_;
-        const long double cpuSquare = cpuTerm * cpuTerm;
-        const long double memTerm = (static_cast<long double>(MemMax_) - mem) / memScale_;
-        return static_cast<double>(cpuSquare + memTerm * memTerm);
+        return ScoreOfTerms(CPUTerm(cpu), MemTerm(mem));
     };
     const auto consider = [&](int j, int k, double value) {
         if (!found || value < best ||
@@ -310,16 +412,127 @@ int OperatingPointChooser::Choose(double HTT, ChoiceHint& hint, std::int32_t& LD
 }
 
 OperatingPoint OperatingPointChooser::At(double HTT, ChoiceHint& hint) const {
+    std::int32_t LDTIndex = NoIndex;
+    std::int32_t RatioIndex = NoIndex;
+    const int halfStep = Choose(HTT, hint, LDTIndex, RatioIndex);
+    return PointOf(HTT, LDTIndex, ChoiceHint{halfStep, RatioIndex});
+}
+
+OperatingPoint OperatingPointChooser::PointOf(double HTT, std::int32_t LDTIndex,
+                                              const ChoiceHint& pair) const {
     OperatingPoint point;
     point.HTT = HTT;
-    const int halfStep = Choose(HTT, hint, point.LDTIndex, point.RatioIndex);
-    if (point.RatioIndex == NoIndex) {
+    point.LDTIndex = LDTIndex;
+    if (pair.ratio == NoIndex) {
         FillClocks(point, NoIndex);
         return point;
     }
-    point.CPUMult = static_cast<double>(static_cast<long double>(halfStep) / 2);
-    FillClocks(point, Dividers.divider[point.RatioIndex][halfStep]);
+    point.RatioIndex = pair.ratio;
+    point.CPUMult = static_cast<double>(static_cast<long double>(pair.halfStep) / 2);
+    FillClocks(point, Dividers.divider[pair.ratio][pair.halfStep]);
     return point;
+}
+
+// Between two HTTs every clock of a pair lies between its values at the two ends: each is a
+// product or quotient of the HTT with positive constants, rounded, and rounding keeps order.
+// So does each term of a score, a monotone function of its clock, and the score grows with
+// the size of either term, again through roundings only. Over the range a pair therefore
+// scores at most what the larger size of each term at the ends gives, and at least what the
+// smaller sizes give (nothing for a term that changes sign). A half step that stays under the
+// widened CPU maximum at high does so below it too, a memory clock within its bound at high is
+// within it below, and one over the bound at low stays over above it. With finite limits and
+// HTTs no term is ever NaN (no infinity meets another, nor a zero), so the bounds compare.
+bool OperatingPointChooser::PairHolds(const ChoiceHint& pair, double low, double high) const {
+    if (!limitsFinite_ || !(low > 0) || !(low <= high) || !std::isfinite(high)) {
+        return false;
+    }
+    const int lastAtLow = LastHalfStep(low);
+    if (pair.ratio == NoIndex) {
+        // No pair qualifies at low, and then none above it.
+        for (int e = 0; e < ratioCount_; ++e) {
+            const int k = ratios_[e];
+            for (int j = 1; j <= lastAtLow; ++j) {
+                const double mem = MemClockOf(CPUClockOf(low, j), Dividers.divider[k][j]);
+                if (static_cast<long double>(mem) <= memBound_) {
+                    return false;
+                }
+            }
+        }
+        return true;
+    }
+    const int ownHalfStep = pair.halfStep;
+    const int ownRatio = pair.ratio;
+    if (ownRatio < 0 || ownRatio >= RatioCount || !ratioEnabled_[ownRatio] || ownHalfStep < 1 ||
+        ownHalfStep > LastHalfStep(high)) {
+        return false;
+    }
+    // The pair itself qualifies throughout, and scores at most `most`.
+    const int ownDivider = Dividers.divider[ownRatio][ownHalfStep];
+    const double cpuLow = CPUClockOf(low, ownHalfStep);
+    const double cpuHigh = CPUClockOf(high, ownHalfStep);
+    const double memLow = MemClockOf(cpuLow, ownDivider);
+    const double memHigh = MemClockOf(cpuHigh, ownDivider);
+    if (static_cast<long double>(memHigh) > memBound_) {
+        return false;
+    }
+    const long double cpuSize = std::max(std::fabs(CPUTerm(cpuLow)), std::fabs(CPUTerm(cpuHigh)));
+    const long double memSize = std::max(std::fabs(MemTerm(memLow)), std::fabs(MemTerm(memHigh)));
+    const double most = ScoreOfTerms(cpuSize, memSize);
+    if (!std::isfinite(most)) {
+        return false;
+    }
+    const ScoreModel model(CPUMax_, MemMax_, cpuScale_, memScale_);
+    const double ownError = model.Error(ownHalfStep, ownDivider, low, high);
+    // Every other pair that may qualify somewhere in the range scores more throughout, or as
+    // much and comes after it in the order of the choice.
+    for (int j = lastAtLow; j >= 1; --j) {
+        const double cpuFrom = CPUClockOf(low, j);
+        const double cpuTo = CPUClockOf(high, j);
+        const long double cpuLeast = LeastSize(CPUTerm(cpuFrom), CPUTerm(cpuTo));
+        if (ScoreOfTerms(cpuLeast, 0) > most) {
+            // No pair of this half step wins. Once its CPU clock stays at or under CPUMax, a
+            // lower half step's lies further under it all along, and none of those wins either.
+            if (cpuTo <= CPUMax_) {
+                break;
+            }
+            continue;
+        }
+        for (int e = 0; e < ratioCount_; ++e) {
+            const int k = ratios_[e];
+            if (j == ownHalfStep && k == ownRatio) {
+                continue;
+            }
+            const int divider = Dividers.divider[k][j];
+            const double memFrom = MemClockOf(cpuFrom, divider);
+            if (static_cast<long double>(memFrom) > memBound_) {
+                continue;
+            }
+            const bool comesAfter = k > ownRatio || (k == ownRatio && j > ownHalfStep);
+            if (j == ownHalfStep && divider == ownDivider) {
+                // The same clocks, the same score at every HTT: the order decides.
+                if (comesAfter) {
+                    continue;
+                }
+                return false;
+            }
+            // Q scores more at every HTT of the range where the model's difference exceeds
+            // what the roundings can move both scores.
+            const double apart =
+                model.LeastDifference(ownHalfStep, ownDivider, j, divider, low, high);
+            const double error = ownError + model.Error(j, divider, low, high);
+            if (apart > error && std::isfinite(apart) && std::isfinite(error)) {
+                continue;
+            }
+            // Else by the sizes of its terms, which covers ties too.
+            const double memTo = MemClockOf(cpuTo, divider);
+            const double least =
+                ScoreOfTerms(cpuLeast, LeastSize(MemTerm(memFrom), MemTerm(memTo)));
+            if (!(least > most || (least == most && comesAfter))) {
+                return false;
+            }
+        }
+    }
+    return true;
 }
 
 void ChooseOperatingPoint(const TuningLimits& limits, double HTT, double& CPUMult,

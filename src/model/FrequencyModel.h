@@ -95,7 +95,27 @@ class OperatingPointChooser {
     // The choice with the clocks derived from it, as OperatingPointAt gives them.
     OperatingPoint At(double HTT, ChoiceHint& hint) const;
 
+    // The LDT multiplier of the choice at HTT.
+    std::int32_t LDTIndexAt(double HTT) const;
+
+    // Whether `pair` (a half step and a ratio, or no ratio for none) is the choice at every HTT
+    // from low to high, both included, for 0 < low <= high. True only where it is; false also
+    // where that cannot be shown at once, as where the winner changes in between or two pairs
+    // nearly tie. A chart's neighbouring columns share their choice over long runs, which this
+    // shows at the cost of about one choice.
+    bool PairHolds(const ChoiceHint& pair, double low, double high) const;
+
+    // The point at HTT for a choice already made there: the LDT multiplier and the pair
+    // (RatioIndex -1 for none), with the clocks derived from them.
+    OperatingPoint PointOf(double HTT, std::int32_t LDTIndex, const ChoiceHint& pair) const;
+
   private:
+    int LastHalfStep(double HTT) const;
+    long double CPUTerm(double cpu) const;
+    long double MemTerm(double mem) const;
+    static double ScoreOfTerms(long double cpuTerm, long double memTerm);
+
+    bool limitsFinite_ = false;
     int ldtOrder_[LDTMultCount] = {}; // the enabled LDT multipliers, largest first
     int ldtCount_ = 0;
     long double ldtBound_ = 0;
