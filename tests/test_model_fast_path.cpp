@@ -144,6 +144,21 @@ TEST_F(DefaultTables, FastChoiceMatchesTheLiteralAtTheMemoryBoundAndNearTies) {
     }
 }
 
+// The literal choice's pair at an HTT: half steps and ratio (0 and -1 for none).
+ChoiceHint LiteralPair(const TuningLimits& l, double htt) {
+    double mult = -1;
+    std::int32_t ldt = NoIndex;
+    std::int32_t ratio = NoIndex;
+    oracle::ChooseOperatingPointLiteral(l, htt, mult, ldt, ratio);
+    return ChoiceHint{ratio == NoIndex ? 0 : static_cast<int>(mult * 2), ratio};
+}
+
+// Whether two pairs name the same choice: a pair without a ratio names none, whatever its half
+// step says.
+bool SamePair(const ChoiceHint& a, const ChoiceHint& b) {
+    return a.ratio == b.ratio && (a.ratio == NoIndex || a.halfStep == b.halfStep);
+}
+
 // A chart makes its choice at one column and shows it to hold over a run of columns at once.
 // Wherever the chooser says that a pair holds from low to high, it must be the literal choice
 // at every HTT in between: the ends and their neighbours, points inside, and every double of
@@ -199,14 +214,11 @@ TEST_F(DefaultTables, APairShownToHoldOverARangeIsTheChoiceThroughout) {
         ++shown;
         shownNearTies += round % 3 == 1 ? 1 : 0;
         const auto expectChoice = [&](double htt) {
-            double mult = -123.0;
-            std::int32_t ldt = 99;
-            std::int32_t ratio = 99;
-            oracle::ChooseOperatingPointLiteral(l, htt, mult, ldt, ratio);
-            ASSERT_EQ(ratio, pair.ratio) << "HTT " << htt << " in " << low << " .. " << high;
-            if (ratio != NoIndex) {
-                ASSERT_EQ(mult, pair.halfStep / 2.0) << "HTT " << htt;
-            }
+            const ChoiceHint literal = LiteralPair(l, htt);
+            ASSERT_TRUE(SamePair(literal, pair))
+                << "HTT " << htt << " in " << low << " .. " << high << ": literal "
+                << literal.halfStep << "/" << literal.ratio << ", shown " << pair.halfStep << "/"
+                << pair.ratio;
         };
         const double inside[] = {low, high, std::nextafter(low, high), std::nextafter(high, low)};
         for (const double htt : inside) {
@@ -231,16 +243,6 @@ TEST_F(DefaultTables, APairShownToHoldOverARangeIsTheChoiceThroughout) {
 // found along sweeps over near-tie and default limits and pinned down to the double.
 TEST_F(DefaultTables, APairIsNeverShownToHoldPastTheSwitchOfTheChoice) {
     Inputs in(99);
-    const auto literalPair = [](const TuningLimits& l, double htt) {
-        double mult = -1;
-        std::int32_t ldt = NoIndex;
-        std::int32_t ratio = NoIndex;
-        oracle::ChooseOperatingPointLiteral(l, htt, mult, ldt, ratio);
-        return ChoiceHint{ratio == NoIndex ? 0 : static_cast<int>(mult * 2), ratio};
-    };
-    const auto same = [](const ChoiceHint& a, const ChoiceHint& b) {
-        return a.halfStep == b.halfStep && a.ratio == b.ratio;
-    };
     int switches = 0;
     int shownToTheDoubleBefore = 0;
     for (int round = 0; round < 600; ++round) {
@@ -257,12 +259,12 @@ TEST_F(DefaultTables, APairIsNeverShownToHoldPastTheSwitchOfTheChoice) {
         }
         const OperatingPointChooser chooser(l);
         const double step = in.Uniform(0.01, 2);
-        ChoiceHint previous = literalPair(l, from);
+        ChoiceHint previous = LiteralPair(l, from);
         for (int n = 1; n <= 40; ++n) {
             double below = from + step * (n - 1);
             double above = from + step * n;
-            const ChoiceHint next = literalPair(l, above);
-            if (same(next, previous)) {
+            const ChoiceHint next = LiteralPair(l, above);
+            if (SamePair(next, previous)) {
                 continue;
             }
             // The first double at which the choice is no longer `previous`.
@@ -270,7 +272,7 @@ TEST_F(DefaultTables, APairIsNeverShownToHoldPastTheSwitchOfTheChoice) {
             previous = next;
             while (std::nextafter(below, above) < above) {
                 const double middle = below + (above - below) / 2;
-                (same(literalPair(l, middle), before) ? below : above) = middle;
+                (SamePair(LiteralPair(l, middle), before) ? below : above) = middle;
             }
             ++switches;
             for (const double low : {below, below - step / 3, from}) {
@@ -282,7 +284,7 @@ TEST_F(DefaultTables, APairIsNeverShownToHoldPastTheSwitchOfTheChoice) {
                 ++shownToTheDoubleBefore;
                 for (int i = 0; i < 8; ++i) {
                     const double htt = in.Uniform(low, below);
-                    ASSERT_TRUE(same(literalPair(l, htt), before)) << "round " << round;
+                    ASSERT_TRUE(SamePair(LiteralPair(l, htt), before)) << "round " << round;
                 }
             }
         }

@@ -397,81 +397,51 @@ void DrawChart(Raster& canvas, std::int32_t width, std::int32_t height, const Tu
                         row[x] = markWords[records[x - first].shade][c];
                     }
                 }
-                for (std::int64_t x = first; x < end; ++x) {
-                    const ColumnRecord& record = records[x - first];
-                    const ColumnRecord& previousRecord =
-                        x > first ? records[x - first - 1] : before;
-                    for (int c = 0; c < 3; ++c) {
-                        if ((record.drawn & (1u << c)) == 0) {
-                            continue;
-                        }
-                        const std::uint32_t word = curveWords[c];
-                        const std::int64_t row = record.row[c];
-                        const double previous = previousRecord.clock[c];
-                        if (Rises(previous, record.clock[c])) {
-                            const std::int64_t previousRow = (previousRecord.drawn & (1u << c)) == 0
-                                                                 ? rowOf(c, previous)
-                                                                 : previousRecord.row[c];
-                            // The segment covers the rows from one end to the other.
-                            if (std::max(previousRow, row) >= top &&
-                                std::min(previousRow, row) < bottom) {
-                                std::uint32_t* const bandPixels = pixels + top * rasterWidth;
-                                WalkLine(x - 1, previousRow - top, x, row - top, rasterWidth,
-                                         bottom - top,
-                                         [bandPixels, rasterWidth, word](std::int64_t px,
-                                                                         std::int64_t py) {
-                                             bandPixels[py * rasterWidth + px] = word;
-                                         });
-                            }
-                        }
-                        // Also the end pixel that the segment leaves out.
-                        if (x < rasterWidth && row >= top && row < bottom) {
-                            pixels[row * rasterWidth + x] = word;
-                        }
-                    }
-                }
-                return;
             }
             for (std::int64_t x = first; x < end; ++x) {
                 const ColumnRecord& record = records[x - first];
+                const ColumnRecord& previousRecord = x > first ? records[x - first - 1] : before;
                 // Draws a pixel over the lines, unless it lies outside the band or a later
-                // column's line would cover it.
+                // column's line would cover it (which never happens where columns draw in place).
                 const auto overlay = [&](std::int64_t px, std::int64_t py, std::uint32_t word) {
                     const bool inside = px >= 0 && py >= top && px < rasterWidth && py < bottom;
-                    const bool coveredLater = px > x && px < lineColumns && py < lineRows;
+                    const bool coveredLater =
+                        !inPlace && px > x && px < lineColumns && py < lineRows;
                     if (inside && !coveredLater) {
                         pixels[py * rasterWidth + px] = word;
                     }
                 };
                 const std::int64_t column = record.column;
-                for (int c = 0; c < 3; ++c) {
-                    if (HasScale(curves[c])) {
-                        overlay(column, markRow[c], PixelFromColor(Shades.mark[record.shade][c]));
+                if (!inPlace) {
+                    for (int c = 0; c < 3; ++c) {
+                        if (HasScale(curves[c])) {
+                            overlay(column, markRow[c], markWords[record.shade][c]);
+                        }
                     }
                 }
-                const ColumnRecord* const last = x > first ? &records[x - first - 1] : nullptr;
                 for (int c = 0; c < 3; ++c) {
                     if ((record.drawn & (1u << c)) == 0) {
                         continue;
                     }
-                    const std::uint32_t word = PixelFromColor(curves[c].color);
-                    const double value = record.clock[c];
-                    const double previous = last != nullptr ? last->clock[c] : before.clock[c];
-                    if (Rises(previous, value)) {
-                        const std::uint8_t previousDrawn =
-                            last != nullptr ? last->drawn : before.drawn;
-                        const std::int64_t previousRow =
-                            (previousDrawn & (1u << c)) == 0
-                                ? rowOf(c, previous)
-                                : (last != nullptr ? last->row[c] : before.row[c]);
-                        WalkLine(column - 1, previousRow - top, column, record.row[c] - top,
-                                 rasterWidth, bottom - top,
-                                 [&overlay, word, top](std::int64_t px, std::int64_t py) {
-                                     overlay(px, py + top, word);
-                                 });
+                    const std::uint32_t word = curveWords[c];
+                    const std::int64_t row = record.row[c];
+                    const double previous = previousRecord.clock[c];
+                    if (Rises(previous, record.clock[c])) {
+                        const std::int64_t previousRow = (previousRecord.drawn & (1u << c)) == 0
+                                                             ? rowOf(c, previous)
+                                                             : previousRecord.row[c];
+                        // The segment covers the rows from one end to the other.
+                        if (std::max(previousRow, row) >= top &&
+                            std::min(previousRow, row) < bottom) {
+                            WalkLine(column - 1, previousRow - top, column, row - top, rasterWidth,
+                                     bottom - top,
+                                     [&overlay, word, top](std::int64_t px, std::int64_t py) {
+                                         overlay(px, py + top, word);
+                                     });
+                        }
                     }
                     // Also the end pixel that the segment leaves out.
-                    overlay(column, record.row[c], word);
+                    overlay(column, row, word);
                 }
             }
         };
