@@ -145,6 +145,10 @@ struct ColumnRecord {
     Shade shade;
 };
 
+// Where the lines cover whole rows, they are copied from rows of lines made once, about this
+// many bytes of them at a time.
+constexpr std::int64_t PatternBytes = 128 * 1024;
+
 // What the first column takes for the column before it: no clocks, nothing drawn.
 constexpr ColumnRecord NoColumn = {0, {-1.0, -1.0, -1.0}, {}, 0, White};
 
@@ -369,54 +373,137 @@ void DrawChart(Raster& canvas, std::int32_t width, std::int32_t height, const Tu
         const auto lineCount =
             static_cast<std::size_t>(std::max<std::int64_t>(0, std::min(end, lineColumns) - first));
 
+        // Where every column draws at its own place (its marks and the end of each curve in
+        // its own column, a segment in it and the one before), no later column's line covers
+        // anything a column draws, and no mark shares a pixel with what an earlier column
+        // draws. So a band gets its part of the lines, then the marks of all the columns, row
+        // by row, then the curves in the order of the columns. A segment there spans one
+        // column: by the line rule it is the one pixel (x - 1, p) where its ends p and r lie at
+        // most a row apart, and otherwise its n = |r - p| rows from p toward r, the first
+        // ceil(n / 2) in column x - 1 and the others in column x, which the end pixel (x, r)
+        // then completes. Each curve of a column is thus two runs of rows, drawn directly.
+        const auto PaintInPlace = [&](std::int64_t top, std::int64_t bottom) {
+            // Where the lines cover whole rows of the raster, the band's rows lie one after the
+            // other and are copied a few at a time from rows of lines made once.
+            const std::int64_t lineBottom = lineCount > 0 ? std::min(bottom, lineRows) : top;
+            if (first == 0 && lineCount == static_cast<std::size_t>(rasterWidth)) {
+                thread_local std::vector<std::uint32_t> lineRowsMade;
+                const std::int64_t patternRows = std::clamp<std::int64_t>(
+                    PatternBytes / std::max<std::int64_t>(1, rasterWidth * 4), 1,
+                    std::max<std::int64_t>(1, lineBottom - top));
+                lineRowsMade.resize(static_cast<std::size_t>(patternRows) * lineCount);
+                for (std::int64_t y = 0; y < patternRows; ++y) {
+                    std::memcpy(lineRowsMade.data() + static_cast<std::size_t>(y) * lineCount,
+                                lineWords, lineCount * sizeof(std::uint32_t));
+                }
+                for (std::int64_t y = top; y < lineBottom; y += patternRows) {
+                    std::memcpy(pixels + y * rasterWidth, lineRowsMade.data(),
+                                static_cast<std::size_t>(std::min(patternRows, lineBottom - y)) *
+                                    lineCount * sizeof(std::uint32_t));
+                }
+            } else {
+                for (std::int64_t y = top; y < lineBottom; ++y) {
+                    std::memcpy(pixels + y * rasterWidth + first, lineWords,
+                                lineCount * sizeof(std::uint32_t));
+                }
+            }
+            // The marks of all the columns, row by row.
+            const std::int64_t markEnd = std::min(end, rasterWidth);
+            for (int c = 0; c < 3; ++c) {
+                const std::int64_t y = markRow[c];
+                if (!HasScale(curves[c]) || y < top || y >= bottom) {
+                    continue;
+                }
+                std::uint32_t* const row = pixels + y * rasterWidth;
+                for (std::int64_t x = first; x < markEnd; ++x) {
+                    row[x] = markWords[records[x - first].shade][c];
+                }
+            }
+            // The curves, in the order of the columns. A run of rows from `from` to `to`
+            // (either way round) in column `column`, inside the raster and the band:
+            const auto paintRun = [&](std::int64_t column, std::int64_t from, std::int64_t to,
+                                      std::uint32_t word) {
+                if (column < 0 || column >= rasterWidth) {
+                    return;
+                }
+                const std::int64_t low = std::max(std::min(from, to), top);
+                const std::int64_t high = std::min(std::max(from, to), bottom - 1);
+                for (std::int64_t y = low; y <= high; ++y) {
+                    pixels[y * rasterWidth + column] = word;
+                }
+            };
+            for (std::int64_t x = first; x < end && x <= rasterWidth; ++x) {
+                const ColumnRecord& record = records[x - first];
+                const ColumnRecord& previousRecord = x > first ? records[x - first - 1] : before;
+                for (int c = 0; c < 3; ++c) {
+                    if ((record.drawn & (1u << c)) == 0) {
+                        continue;
+                    }
+                    const std::uint32_t word = curveWords[c];
+                    const std::int64_t row = record.row[c];
+                    const double previous = previousRecord.clock[c];
+                    if (Rises(previous, record.clock[c])) {
+                        const std::int64_t start = (previousRecord.drawn & (1u << c)) == 0
+                                                       ? rowOf(c, previous)
+                                                       : previousRecord.row[c];
+                        // Rows lie within +-2^62 of the raster: the distance fits in 64 bits
+                        // unsigned, and every row worked out from it lies between the ends.
+                        const std::uint64_t distance = start < row
+                                                           ? static_cast<std::uint64_t>(row) -
+                                                                 static_cast<std::uint64_t>(start)
+                                                           : static_cast<std::uint64_t>(start) -
+                                                                 static_cast<std::uint64_t>(row);
+                        if (distance <= 1) {
+                            paintRun(x - 1, start, start, word);
+                            paintRun(x, row, row, word);
+                        } else {
+                            const std::uint64_t turn = distance - distance / 2;
+                            const auto toward = [start, row](std::uint64_t steps) {
+                                return static_cast<std::int64_t>(
+                                    start < row ? static_cast<std::uint64_t>(start) + steps
+                                                : static_cast<std::uint64_t>(start) - steps);
+                            };
+                            paintRun(x - 1, start, toward(turn - 1), word);
+                            paintRun(x, toward(turn), row, word);
+                        }
+                    } else {
+                        paintRun(x, row, row, word);
+                    }
+                }
+            }
+        };
+
         // The lines, then what each column draws over them (minimum marks, then the curves),
         // band by band, each band going through the columns in order.
         auto paintOver = [&](std::int64_t band) {
             const std::int64_t top = rasterHeight * band / overlayBands;
             const std::int64_t bottom = rasterHeight * (band + 1) / overlayBands;
+            if (inPlace) {
+                PaintInPlace(top, bottom);
+                return;
+            }
             // The band's part of the lines, row by row (none where the raster is empty).
             const std::int64_t lineBottom = lineCount > 0 ? std::min(bottom, lineRows) : top;
             for (std::int64_t y = top; y < lineBottom; ++y) {
                 std::memcpy(pixels + y * rasterWidth + first, lineWords,
                             lineCount * sizeof(std::uint32_t));
             }
-            if (inPlace) {
-                // Every column draws at its own place: its marks and the end of each curve in
-                // its own column, a segment in it and the one before. No later column's line
-                // covers any of that, and no mark shares a pixel with what an earlier column
-                // draws, so the marks of all the columns go first, row by row, and the curves
-                // after them in the order of the columns.
-                const std::int64_t markEnd = std::min(end, rasterWidth);
-                for (int c = 0; c < 3; ++c) {
-                    const std::int64_t y = markRow[c];
-                    if (!HasScale(curves[c]) || y < top || y >= bottom) {
-                        continue;
-                    }
-                    std::uint32_t* const row = pixels + y * rasterWidth;
-                    for (std::int64_t x = first; x < markEnd; ++x) {
-                        row[x] = markWords[records[x - first].shade][c];
-                    }
-                }
-            }
             for (std::int64_t x = first; x < end; ++x) {
                 const ColumnRecord& record = records[x - first];
                 const ColumnRecord& previousRecord = x > first ? records[x - first - 1] : before;
                 // Draws a pixel over the lines, unless it lies outside the band or a later
-                // column's line would cover it (which never happens where columns draw in place).
+                // column's line would cover it.
                 const auto overlay = [&](std::int64_t px, std::int64_t py, std::uint32_t word) {
                     const bool inside = px >= 0 && py >= top && px < rasterWidth && py < bottom;
-                    const bool coveredLater =
-                        !inPlace && px > x && px < lineColumns && py < lineRows;
+                    const bool coveredLater = px > x && px < lineColumns && py < lineRows;
                     if (inside && !coveredLater) {
                         pixels[py * rasterWidth + px] = word;
                     }
                 };
                 const std::int64_t column = record.column;
-                if (!inPlace) {
-                    for (int c = 0; c < 3; ++c) {
-                        if (HasScale(curves[c])) {
-                            overlay(column, markRow[c], markWords[record.shade][c]);
-                        }
+                for (int c = 0; c < 3; ++c) {
+                    if (HasScale(curves[c])) {
+                        overlay(column, markRow[c], markWords[record.shade][c]);
                     }
                 }
                 for (int c = 0; c < 3; ++c) {
