@@ -11,7 +11,8 @@ void Raster::Resize(std::int32_t width, std::int32_t height) {
     const std::size_t count = static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_);
     if (count != pixels_.size()) {
         // A fresh buffer of exactly the new size: shrinking gives the memory back.
-        std::vector<std::uint32_t> fresh(count, PixelFromColor(clBlack));
+        std::vector<std::uint32_t, CacheLineAllocator<std::uint32_t>> fresh(
+            count, PixelFromColor(clBlack));
         pixels_.swap(fresh);
     }
 }

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <new>
 #include <vector>
 
 namespace ratiowise {
@@ -30,6 +31,18 @@ constexpr std::uint32_t PixelFromColor(TColor c) {
 constexpr TColor ColorFromPixel(std::uint32_t p) {
     return ((p >> 16) & 0xFFu) | (p & 0xFF00u) | ((p & 0xFFu) << 16);
 }
+
+// Allocates on whole cache lines (64 bytes), so that each row of a raster whose width is a
+// multiple of 16 pixels starts a line: filling rows then writes whole lines.
+template <class T> struct CacheLineAllocator {
+    using value_type = T;
+    static constexpr std::align_val_t Alignment{64};
+    CacheLineAllocator() = default;
+    template <class U> CacheLineAllocator(const CacheLineAllocator<U>&) {}
+    T* allocate(std::size_t n) { return static_cast<T*>(::operator new(n * sizeof(T), Alignment)); }
+    void deallocate(T* p, std::size_t n) { ::operator delete(p, n * sizeof(T), Alignment); }
+    template <class U> bool operator==(const CacheLineAllocator<U>&) const { return true; }
+};
 
 class Raster {
   public:
@@ -77,7 +90,7 @@ class Raster {
   private:
     std::int32_t width_ = 0;
     std::int32_t height_ = 0;
-    std::vector<std::uint32_t> pixels_;
+    std::vector<std::uint32_t, CacheLineAllocator<std::uint32_t>> pixels_;
     TColor pen_ = clBlack;
     std::int64_t penX_ = 0;
     std::int64_t penY_ = 0;
