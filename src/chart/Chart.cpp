@@ -3,6 +3,7 @@
 #include "chart/Workers.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstddef>
 #include <cstring>
@@ -149,6 +150,18 @@ struct ColumnRecord {
 // many bytes of them at a time.
 constexpr std::int64_t PatternBytes = 128 * 1024;
 
+// The columns of a block as a thread works them out: each thread that paints a band of the
+// chart works out all the columns itself, into its own room, kept from call to call. Columns
+// written by one processor and read by another would cross between their caches every time,
+// which costs more here than working them out twice.
+struct ColumnsRoom {
+    std::vector<ColumnRecord> records;
+    std::vector<std::uint32_t> lineWords; // each column's line, as a pixel
+    bool inPlace = true;                  // whether every column draws at its own place
+    std::uint64_t block = 0;              // the block they are of (0: none)
+};
+thread_local ColumnsRoom ownColumns;
+
 // What the first column takes for the column before it: no clocks, nothing drawn.
 constexpr ColumnRecord NoColumn = {0, {-1.0, -1.0, -1.0}, {}, 0, White};
 
@@ -233,25 +246,7 @@ void DrawChart(Raster& canvas, std::int32_t width, std::int32_t height, const Tu
     const std::int64_t lineRows = height > 0 ? std::min(height, canvas.Height())
                                              : (height < 0 ? std::min(1, canvas.Height()) : 0);
 
-    // Working room, kept by each thread from call to call so that it is not taken from the
-    // system and given back every time (each page freshly taken costs a fault). Only its size
-    // carries over: every call writes what it reads.
-    struct Room {
-        std::vector<std::uint32_t> lineWords;
-        std::vector<ColumnRecord> records;
-        std::vector<std::uint8_t> columnsInPlace; // for each piece of a block
-    };
-    thread_local Room room;
     const std::int64_t blockColumns = std::min<std::int64_t>(width, BlockColumns);
-    if (room.records.size() < static_cast<std::size_t>(blockColumns)) {
-        room.lineWords.resize(static_cast<std::size_t>(blockColumns));
-        room.records.resize(static_cast<std::size_t>(blockColumns));
-        room.columnsInPlace.resize(
-            static_cast<std::size_t>((blockColumns + PieceColumns - 1) / PieceColumns));
-    }
-    std::uint32_t* const lineWords = room.lineWords.data();
-    ColumnRecord* const records = room.records.data();
-    std::uint8_t* const columnsInPlace = room.columnsInPlace.data();
     std::uint32_t* const pixels = canvas.Pixels();
     // The bands of rows the raster is painted in: one for each thread that may take part. More
     // would cost more than they share out, as each band goes through all the columns.
@@ -281,8 +276,16 @@ void DrawChart(Raster& canvas, std::int32_t width, std::int32_t height, const Tu
     for (std::int64_t first = 0; first < width; first += blockColumns) {
         const std::int64_t end = std::min<std::int64_t>(width, first + blockColumns);
 
-        // The columns of the block: HTT, operating point, colour and rows.
+        // Each block of columns has its own number, so that a thread knows whether the columns
+        // in its room are this block's.
+        static std::atomic<std::uint64_t> blocksWorkedOut{0};
+        const std::uint64_t block = blocksWorkedOut.fetch_add(1) + 1;
+
+        // The columns of the block: HTT, operating point, colour and rows, into the room of
+        // the thread that works them out.
         auto workOut = [&](std::int64_t piece) {
+            ColumnRecord* const records = ownColumns.records.data();
+            std::uint32_t* const lineWords = ownColumns.lineWords.data();
             const std::int64_t from = first + piece * PieceColumns;
             const std::int64_t to = std::min(end, from + PieceColumns);
             double htt[PieceColumns];
@@ -360,14 +363,25 @@ void DrawChart(Raster& canvas, std::int32_t width, std::int32_t height, const Tu
                 }
                 x = last + 1;
             }
-            columnsInPlace[piece] = inPlace ? 1 : 0;
+            ownColumns.inPlace = ownColumns.inPlace && inPlace;
         };
-        const std::int64_t pieces = (end - first + PieceColumns - 1) / PieceColumns;
-        workers.Run(pieces, workOut);
-        // Whether every column of the block is drawn at its own place (as in any chart whose
-        // HTTs stay apart from column to column).
-        const bool inPlace = std::all_of(columnsInPlace, columnsInPlace + pieces,
-                                         [](std::uint8_t v) { return v != 0; });
+        // All the columns of the block, in the room of the calling thread, once. Whether every
+        // column of the block is drawn at its own place (as in any chart whose HTTs stay apart
+        // from column to column) comes with them.
+        const auto workOutAll = [&] {
+            if (ownColumns.block == block) {
+                return;
+            }
+            if (ownColumns.records.size() < static_cast<std::size_t>(blockColumns)) {
+                ownColumns.records.resize(static_cast<std::size_t>(blockColumns));
+                ownColumns.lineWords.resize(static_cast<std::size_t>(blockColumns));
+            }
+            ownColumns.inPlace = true;
+            for (std::int64_t from = first; from < end; from += PieceColumns) {
+                workOut((from - first) / PieceColumns);
+            }
+            ownColumns.block = block;
+        };
 
         // The columns' lines cover the first lineColumns columns of the rows they cover.
         const auto lineCount =
@@ -382,7 +396,8 @@ void DrawChart(Raster& canvas, std::int32_t width, std::int32_t height, const Tu
         // most a row apart, and otherwise its n = |r - p| rows from p toward r, the first
         // ceil(n / 2) in column x - 1 and the others in column x, which the end pixel (x, r)
         // then completes. Each curve of a column is thus two runs of rows, drawn directly.
-        const auto PaintInPlace = [&](std::int64_t top, std::int64_t bottom) {
+        const auto PaintInPlace = [&](std::int64_t top, std::int64_t bottom,
+                                      const ColumnRecord* records, const std::uint32_t* lineWords) {
             // Where the lines cover whole rows of the raster, the band's rows lie one after the
             // other and are copied a few at a time from rows of lines made once.
             const std::int64_t lineBottom = lineCount > 0 ? std::min(bottom, lineRows) : top;
@@ -478,8 +493,11 @@ void DrawChart(Raster& canvas, std::int32_t width, std::int32_t height, const Tu
         auto paintOver = [&](std::int64_t band) {
             const std::int64_t top = rasterHeight * band / overlayBands;
             const std::int64_t bottom = rasterHeight * (band + 1) / overlayBands;
-            if (inPlace) {
-                PaintInPlace(top, bottom);
+            workOutAll();
+            const ColumnRecord* const records = ownColumns.records.data();
+            const std::uint32_t* const lineWords = ownColumns.lineWords.data();
+            if (ownColumns.inPlace) {
+                PaintInPlace(top, bottom, records, lineWords);
                 return;
             }
             // The band's part of the lines, row by row (none where the raster is empty).
@@ -534,6 +552,9 @@ void DrawChart(Raster& canvas, std::int32_t width, std::int32_t height, const Tu
         };
         workers.RunPinned(overlayBands, paintOver);
 
+        // The calling thread normally painted a band; if not, it works the columns out now.
+        workOutAll();
+        const ColumnRecord* const records = ownColumns.records.data();
         const ColumnRecord& last = records[end - 1 - first];
         if (end == width) {
             // The pen as the last column leaves it: the colour written for its line and the
