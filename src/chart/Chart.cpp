@@ -210,13 +210,12 @@ TColor BlendColor(TColor color, TColor target, double weight) {
 // Everything else (the pen colour, the current position, what lies outside the lines) ends as
 // if each column's line had been drawn in its turn.
 //
-// Each block of columns goes through two steps, each shared out among the threads of
-// `workers`: the columns are worked out (each on its own: HTT, operating point, colour, rows),
-// then the raster is painted in bands of rows, one for each thread that may take part: the
-// band's part of the lines, then what the columns draw over the lines inside the band, going
-// through all the columns in their order. The thread that paints a band's lines also draws
-// over them while they are still in its cache. Every piece writes only its own columns'
-// records or its own rows, so the picture does not depend on which thread did what.
+// Each block of columns is painted in bands of rows, one for each thread of `workers` that may
+// take part. The thread that paints a band first works out all the columns of the block (each
+// on its own: HTT, operating point, colour, rows) into its own room, then paints the band's
+// part of the lines and what the columns draw over them inside the band, going through the
+// columns in their order. Every column's record is a pure function of the column and every
+// band writes only its own rows, so the picture does not depend on which thread did what.
 void DrawChart(Raster& canvas, std::int32_t width, std::int32_t height, const TuningLimits& limits,
                Workers& workers) {
     if (width <= 0) {
