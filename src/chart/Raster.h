@@ -40,7 +40,7 @@ template <class T> struct CacheLineAllocator {
     CacheLineAllocator() = default;
     template <class U> CacheLineAllocator(const CacheLineAllocator<U>&) {}
     T* allocate(std::size_t n) { return static_cast<T*>(::operator new(n * sizeof(T), Alignment)); }
-    void deallocate(T* p, std::size_t n) { ::operator delete(p, n * sizeof(T), Alignment); }
+    void deallocate(T* p, std::size_t) { ::operator delete(p, Alignment); }
     template <class U> bool operator==(const CacheLineAllocator<U>&) const { return true; }
 };
 
