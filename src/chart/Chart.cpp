@@ -386,25 +386,19 @@ void DrawChart(Raster& canvas, std::int32_t width, std::int32_t height, const Tu
         const auto lineCount =
             static_cast<std::size_t>(std::max<std::int64_t>(0, std::min(end, lineColumns) - first));
 
-        // Where every column draws at its own place (its marks and the end of each curve in
-        // its own column, a segment in it and the one before), no later column's line covers
-        // anything a column draws, and no mark shares a pixel with what an earlier column
-        // draws. So a band gets its part of the lines, then the marks of all the columns, row
-        // by row, then the curves in the order of the columns. A segment there spans one
-        // column: by the line rule it is the one pixel (x - 1, p) where its ends p and r lie at
-        // most a row apart, and otherwise its n = |r - p| rows from p toward r, the first
-        // ceil(n / 2) in column x - 1 and the others in column x, which the end pixel (x, r)
-        // then completes. Each curve of a column is thus two runs of rows, drawn directly.
-        const auto PaintInPlace = [&](std::int64_t top, std::int64_t bottom,
-                                      const ColumnRecord* records, const std::uint32_t* lineWords) {
-            // Where the lines cover whole rows of the raster, the band's rows lie one after the
-            // other and are copied a few at a time from rows of lines made once.
+        // The lines of rows top to bottom - 1 (none where the raster is empty). Where they
+        // cover whole rows of the raster, the rows lie one after the other and are copied a few
+        // at a time from rows of lines made once.
+        const auto paintLines = [&](std::int64_t top, std::int64_t bottom,
+                                    const std::uint32_t* lineWords) {
             const std::int64_t lineBottom = lineCount > 0 ? std::min(bottom, lineRows) : top;
+            if (lineBottom <= top) {
+                return;
+            }
             if (first == 0 && lineCount == static_cast<std::size_t>(rasterWidth)) {
                 thread_local std::vector<std::uint32_t> lineRowsMade;
                 const std::int64_t patternRows = std::clamp<std::int64_t>(
-                    PatternBytes / std::max<std::int64_t>(1, rasterWidth * 4), 1,
-                    std::max<std::int64_t>(1, lineBottom - top));
+                    PatternBytes / std::max<std::int64_t>(1, rasterWidth * 4), 1, lineBottom - top);
                 lineRowsMade.resize(static_cast<std::size_t>(patternRows) * lineCount);
                 for (std::int64_t y = 0; y < patternRows; ++y) {
                     std::memcpy(lineRowsMade.data() + static_cast<std::size_t>(y) * lineCount,
@@ -421,6 +415,34 @@ void DrawChart(Raster& canvas, std::int32_t width, std::int32_t height, const Tu
                                 lineCount * sizeof(std::uint32_t));
                 }
             }
+        };
+
+        // Whether curve c rises from the previous column into this one, and if so the row its
+        // segment starts from: the previous column's row, worked out here where that clock lay
+        // under the graph minimum and so was not drawn.
+        const auto risesFrom = [&](const ColumnRecord& previousRecord, const ColumnRecord& record,
+                                   int c, std::int64_t& start) {
+            const double previous = previousRecord.clock[c];
+            if (!Rises(previous, record.clock[c])) {
+                return false;
+            }
+            start = (previousRecord.drawn & (1u << c)) == 0 ? rowOf(c, previous)
+                                                            : previousRecord.row[c];
+            return true;
+        };
+
+        // Where every column draws at its own place (its marks and the end of each curve in
+        // its own column, a segment in it and the one before), no later column's line covers
+        // anything a column draws, and no mark shares a pixel with what an earlier column
+        // draws. So a band gets its part of the lines, then the marks of all the columns, row
+        // by row, then the curves in the order of the columns. A segment there spans one
+        // column: by the line rule it is the one pixel (x - 1, p) where its ends p and r lie at
+        // most a row apart, and otherwise its n = |r - p| rows from p toward r, the first
+        // ceil(n / 2) in column x - 1 and the others in column x, which the end pixel (x, r)
+        // then completes. Each curve of a column is thus two runs of rows, drawn directly.
+        const auto PaintInPlace = [&](std::int64_t top, std::int64_t bottom,
+                                      const ColumnRecord* records, const std::uint32_t* lineWords) {
+            paintLines(top, bottom, lineWords);
             // The marks of all the columns, row by row.
             const std::int64_t markEnd = std::min(end, rasterWidth);
             for (int c = 0; c < 3; ++c) {
@@ -455,11 +477,8 @@ void DrawChart(Raster& canvas, std::int32_t width, std::int32_t height, const Tu
                     }
                     const std::uint32_t word = curveWords[c];
                     const std::int64_t row = record.row[c];
-                    const double previous = previousRecord.clock[c];
-                    if (Rises(previous, record.clock[c])) {
-                        const std::int64_t start = (previousRecord.drawn & (1u << c)) == 0
-                                                       ? rowOf(c, previous)
-                                                       : previousRecord.row[c];
+                    std::int64_t start = 0;
+                    if (risesFrom(previousRecord, record, c, start)) {
                         // Rows lie within +-2^62 of the raster: the distance fits in 64 bits
                         // unsigned, and every row worked out from it lies between the ends.
                         const std::uint64_t distance = start < row
@@ -499,12 +518,7 @@ void DrawChart(Raster& canvas, std::int32_t width, std::int32_t height, const Tu
                 PaintInPlace(top, bottom, records, lineWords);
                 return;
             }
-            // The band's part of the lines, row by row (none where the raster is empty).
-            const std::int64_t lineBottom = lineCount > 0 ? std::min(bottom, lineRows) : top;
-            for (std::int64_t y = top; y < lineBottom; ++y) {
-                std::memcpy(pixels + y * rasterWidth + first, lineWords,
-                            lineCount * sizeof(std::uint32_t));
-            }
+            paintLines(top, bottom, lineWords);
             for (std::int64_t x = first; x < end; ++x) {
                 const ColumnRecord& record = records[x - first];
                 const ColumnRecord& previousRecord = x > first ? records[x - first - 1] : before;
@@ -529,11 +543,8 @@ void DrawChart(Raster& canvas, std::int32_t width, std::int32_t height, const Tu
                     }
                     const std::uint32_t word = curveWords[c];
                     const std::int64_t row = record.row[c];
-                    const double previous = previousRecord.clock[c];
-                    if (Rises(previous, record.clock[c])) {
-                        const std::int64_t previousRow = (previousRecord.drawn & (1u << c)) == 0
-                                                             ? rowOf(c, previous)
-                                                             : previousRecord.row[c];
+                    std::int64_t previousRow = 0;
+                    if (risesFrom(previousRecord, record, c, previousRow)) {
                         // The segment covers the rows from one end to the other.
                         if (std::max(previousRow, row) >= top &&
                             std::min(previousRow, row) < bottom) {
