@@ -83,29 +83,34 @@ TEST(Workers, RunFromInsideAPieceAndFromSeveralThreads) {
     EXPECT_EQ(failures.load(), 0);
 }
 
-// Two threads drawing charts at once with the program's shared pool: each picture must be the
-// literal one.
+// Two threads drawing charts at once, with the program's shared pool and with a pool of three
+// threads (whose four threads share the columns as two pairs): each picture must be the
+// literal one. A chart that finds the pool busy is drawn on its own thread alone, which must
+// then take on every share of the work itself.
 TEST_F(DefaultTables, ChartsDrawnAtOnceFromTwoThreadsAreExact) {
     const TuningLimits defaults = limits;
     Raster expected(601, 233);
     oracle::DrawChartLiteral(expected, 601, 233, defaults);
-    std::atomic<int> differing{0};
-    std::vector<std::thread> painters;
-    for (int t = 0; t < 2; ++t) {
-        painters.emplace_back([&] {
-            Raster raster(601, 233);
-            for (int round = 0; round < 30; ++round) {
-                DrawChart(raster, 601, 233, defaults);
-                if (std::memcmp(raster.Pixels(), expected.Pixels(), 601 * 233 * 4) != 0) {
-                    differing++;
+    Workers three(3);
+    for (Workers* workers : {&Workers::Shared(), &three}) {
+        std::atomic<int> differing{0};
+        std::vector<std::thread> painters;
+        for (int t = 0; t < 2; ++t) {
+            painters.emplace_back([&] {
+                Raster raster(601, 233);
+                for (int round = 0; round < 30; ++round) {
+                    DrawChart(raster, 601, 233, defaults, *workers);
+                    if (std::memcmp(raster.Pixels(), expected.Pixels(), 601 * 233 * 4) != 0) {
+                        differing++;
+                    }
                 }
-            }
-        });
+            });
+        }
+        for (std::thread& painter : painters) {
+            painter.join();
+        }
+        EXPECT_EQ(differing.load(), 0) << workers->Threads() << " threads";
     }
-    for (std::thread& painter : painters) {
-        painter.join();
-    }
-    EXPECT_EQ(differing.load(), 0);
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstring>
 #include <limits>
+#include <thread>
 #include <vector>
 
 namespace ratiowise {
@@ -146,20 +147,25 @@ struct ColumnRecord {
     Shade shade;
 };
 
-// Where the lines cover whole rows, they are copied from rows of lines made once, about this
+// The columns are worked out in pieces of this many.
+constexpr std::int64_t PieceColumns = 64;
+
+// Where the lines cover whole rows, they are copied from the first rows painted, about this
 // many bytes of them at a time.
 constexpr std::int64_t PatternBytes = 128 * 1024;
+// The fewest rows a thread takes at a time where it shares them with another.
+constexpr std::int64_t RunRows = 8;
 
-// The columns of a block as a thread works them out: each thread that paints a band of the
-// chart works out all the columns itself, into its own room, kept from call to call. Columns
-// written by one processor and read by another would cross between their caches every time,
-// which costs more here than working them out twice.
+// The columns of a block, worked out in pieces by the threads that take part, into the room
+// of the thread that draws the chart: it is that thread's for the length of the call. What a
+// piece writes starts and ends on whole cache lines, so two threads working on neighbouring
+// pieces never write the same line.
+template <class T> using Lines = std::vector<T, CacheLineAllocator<T>>;
 struct ColumnsRoom {
-    std::vector<ColumnRecord> records;
-    std::vector<std::uint32_t> lineWords; // each column's line, as a pixel
-    bool inPlace = true;                  // whether every column draws at its own place
-    std::uint64_t block = 0;              // the block they are of (0: none)
+    Lines<ColumnRecord> records;
+    Lines<std::uint32_t> lineWords; // each column's line, as a pixel
 };
+static_assert(sizeof(ColumnRecord) == 64 && PieceColumns * sizeof(std::uint32_t) % 64 == 0);
 thread_local ColumnsRoom ownColumns;
 
 // What the first column takes for the column before it: no clocks, nothing drawn.
@@ -173,11 +179,65 @@ bool Rises(double previous, double value) {
 // Columns are worked out and painted a block at a time, the lines of a block row by row. A
 // block holds a whole row of any common screen, so each row is written in one go.
 constexpr std::int64_t BlockColumns = 8192;
-// The columns are worked out in pieces of this many, shared out among the threads.
-constexpr std::int64_t PieceColumns = 64;
+static_assert(BlockColumns % PieceColumns == 0);
 // Columns chosen one by one, after a column from which no run of the same choice was found,
 // before runs are tried again.
 constexpr int OneByOneColumns = 8;
+
+// A stretch of work (pieces of columns, or rows) that two threads share from both ends: one
+// takes it from the left, the other from the right, until they meet. The faster thread so
+// gets more, and each ends up with one unbroken run; in a chart drawn after another the two
+// meet at about the same place again, so each finds most of what it wrote last time still in
+// its own cache. Both counts live in one word, so nothing is taken twice.
+class SharedStretch {
+  public:
+    struct Run {
+        std::int64_t begin;
+        std::int64_t end; // empty where none was left
+    };
+
+    // The next run of the stretch of `pieces` units from `first` on, for the thread at the left
+    // end or the right one: about 1 / `share` of those left, at least `least` (where there
+    // are). Empty once the two ends have met.
+    Run Take(std::int64_t first, std::int64_t pieces, bool fromLeft, std::int64_t share,
+             std::int64_t least) {
+        const std::uint64_t seen = taken_.load();
+        const std::int64_t want =
+            std::max(least, (pieces - Left(seen) - Right(seen)) / std::max<std::int64_t>(1, share));
+        const std::uint64_t taken =
+            taken_.fetch_add(static_cast<std::uint64_t>(want) * (fromLeft ? 1 : RightOne));
+        const std::int64_t left = Left(taken);
+        const std::int64_t right = Right(taken);
+        const std::int64_t count = std::min(want, pieces - left - right);
+        if (count <= 0) {
+            return {first, first};
+        }
+        return fromLeft ? Run{first + left, first + left + count}
+                        : Run{first + pieces - right - count, first + pieces - right};
+    }
+
+  private:
+    // Each count stays within a few times the pieces of a block, far below 2^32.
+    static constexpr std::uint64_t RightOne = std::uint64_t{1} << 32;
+    static std::int64_t Left(std::uint64_t taken) {
+        return static_cast<std::int64_t>(taken & (RightOne - 1));
+    }
+    static std::int64_t Right(std::uint64_t taken) {
+        return static_cast<std::int64_t>(taken >> 32);
+    }
+    std::atomic<std::uint64_t> taken_{0}; // pieces taken from the left, and (high half) right
+};
+
+// Waits for the other threads of a call to finish the pieces they have taken.
+void WaitFor(const std::atomic<std::int64_t>& count, std::int64_t target) {
+    for (int spins = 0; count.load(std::memory_order_acquire) < target; ++spins) {
+        if (spins < 4096) {
+            __builtin_ia32_pause();
+        } else {
+            std::this_thread::yield();
+        }
+    }
+}
 
 } // namespace
 
@@ -210,12 +270,14 @@ TColor BlendColor(TColor color, TColor target, double weight) {
 // Everything else (the pen colour, the current position, what lies outside the lines) ends as
 // if each column's line had been drawn in its turn.
 //
-// Each block of columns is painted in bands of rows, one for each thread of `workers` that may
-// take part. The thread that paints a band first works out all the columns of the block (each
-// on its own: HTT, operating point, colour, rows) into its own room, then paints the band's
-// part of the lines and what the columns draw over them inside the band, going through the
-// columns in their order. Every column's record is a pure function of the column and every
-// band writes only its own rows, so the picture does not depend on which thread did what.
+// A block of columns is drawn by the calling thread and the threads of `workers`, in two
+// steps. First they work out the columns, a piece at a time (each column on its own: HTT,
+// operating point, colour, rows). Once all are worked out, each thread paints the lines of
+// the rows it takes and then the marks and the curves inside those rows, going through the
+// columns in their order. Where a column draws away from its own place, bands of rows are
+// painted instead, each going through all the columns with the general rules. Each piece
+// writes only its own columns' records and each thread only its own rows, all pure functions
+// of the limits and the sizes, so the picture does not depend on which thread did what.
 void DrawChart(Raster& canvas, std::int32_t width, std::int32_t height, const TuningLimits& limits,
                Workers& workers) {
     if (width <= 0) {
@@ -247,10 +309,10 @@ void DrawChart(Raster& canvas, std::int32_t width, std::int32_t height, const Tu
 
     const std::int64_t blockColumns = std::min<std::int64_t>(width, BlockColumns);
     std::uint32_t* const pixels = canvas.Pixels();
-    // The bands of rows the raster is painted in: one for each thread that may take part. More
-    // would cost more than they share out, as each band goes through all the columns.
-    const std::int64_t overlayBands =
-        std::max<std::int64_t>(1, std::min<std::int64_t>(workers.Threads() + 1, rasterHeight));
+    // The threads that may take part: the caller and those of the pool. They share the work
+    // in pairs, each pair a stretch of its own.
+    const std::int64_t threads = workers.Threads() + 1;
+    const std::int64_t stretches = (threads + 1) / 2;
 
     // The words of the curves and of the minimum marks on each shade of column.
     std::uint32_t curveWords[3] = {};
@@ -270,21 +332,37 @@ void DrawChart(Raster& canvas, std::int32_t width, std::int32_t height, const Tu
         {curves[1].graphMinimum, curves[1].maximum, static_cast<double>(height) - 1},
         {curves[2].graphMinimum, curves[2].maximum, static_cast<double>(height) - 1},
     };
+
+    // Whether curve c rises from the previous column into this one, and if so the row its
+    // segment starts from: the previous column's row, worked out here where that clock lay
+    // under the graph minimum and so was not drawn.
+    const auto risesFrom = [&](const ColumnRecord& previousRecord, const ColumnRecord& record,
+                               int c, std::int64_t& start) {
+        const double previous = previousRecord.clock[c];
+        if (!Rises(previous, record.clock[c])) {
+            return false;
+        }
+        start =
+            (previousRecord.drawn & (1u << c)) == 0 ? rowOf(c, previous) : previousRecord.row[c];
+        return true;
+    };
+
+    ColumnsRoom& room = ownColumns;
     // The column before the first of a block.
     ColumnRecord before = NoColumn;
     for (std::int64_t first = 0; first < width; first += blockColumns) {
         const std::int64_t end = std::min<std::int64_t>(width, first + blockColumns);
+        const auto blockSize = static_cast<std::size_t>(blockColumns);
+        if (room.records.size() < blockSize) {
+            room.records.resize(blockSize);
+            room.lineWords.resize(blockSize);
+        }
+        ColumnRecord* const records = room.records.data();
+        std::uint32_t* const lineWords = room.lineWords.data();
 
-        // Each block of columns has its own number, so that a thread knows whether the columns
-        // in its room are this block's.
-        static std::atomic<std::uint64_t> blocksWorkedOut{0};
-        const std::uint64_t block = blocksWorkedOut.fetch_add(1) + 1;
-
-        // The columns of the block: HTT, operating point, colour and rows, into the room of
-        // the thread that works them out.
-        auto workOut = [&](std::int64_t piece) {
-            ColumnRecord* const records = ownColumns.records.data();
-            std::uint32_t* const lineWords = ownColumns.lineWords.data();
+        // The columns of one piece of the block: HTT, operating point, colour and rows.
+        // Returns whether each of them is drawn at its own place.
+        const auto workOut = [&](std::int64_t piece) {
             const std::int64_t from = first + piece * PieceColumns;
             const std::int64_t to = std::min(end, from + PieceColumns);
             double htt[PieceColumns];
@@ -362,88 +440,52 @@ void DrawChart(Raster& canvas, std::int32_t width, std::int32_t height, const Tu
                 }
                 x = last + 1;
             }
-            ownColumns.inPlace = ownColumns.inPlace && inPlace;
-        };
-        // All the columns of the block, in the room of the calling thread, once. Whether every
-        // column of the block is drawn at its own place (as in any chart whose HTTs stay apart
-        // from column to column) comes with them.
-        const auto workOutAll = [&] {
-            if (ownColumns.block == block) {
-                return;
-            }
-            if (ownColumns.records.size() < static_cast<std::size_t>(blockColumns)) {
-                ownColumns.records.resize(static_cast<std::size_t>(blockColumns));
-                ownColumns.lineWords.resize(static_cast<std::size_t>(blockColumns));
-            }
-            ownColumns.inPlace = true;
-            for (std::int64_t from = first; from < end; from += PieceColumns) {
-                workOut((from - first) / PieceColumns);
-            }
-            ownColumns.block = block;
+            return inPlace;
         };
 
         // The columns' lines cover the first lineColumns columns of the rows they cover.
-        const auto lineCount =
-            static_cast<std::size_t>(std::max<std::int64_t>(0, std::min(end, lineColumns) - first));
+        const std::int64_t lineEnd = std::min(end, lineColumns);
 
         // The lines of rows top to bottom - 1 (none where the raster is empty). Where they
-        // cover whole rows of the raster, the rows lie one after the other and are copied a few
-        // at a time from rows of lines made once.
-        const auto paintLines = [&](std::int64_t top, std::int64_t bottom,
-                                    const std::uint32_t* lineWords) {
-            const std::int64_t lineBottom = lineCount > 0 ? std::min(bottom, lineRows) : top;
-            if (lineBottom <= top) {
+        // cover whole rows of the raster, the rows lie one after the other: the first gets the
+        // columns' line words and the others copies of the first few, up to about
+        // PatternBytes at a time, which stay in the cache while they are copied.
+        const auto paintLines = [&](std::int64_t top, std::int64_t bottom) {
+            const std::int64_t count = lineEnd - first;
+            bottom = std::min(bottom, lineRows);
+            if (count <= 0 || bottom <= top) {
                 return;
             }
-            if (first == 0 && lineCount == static_cast<std::size_t>(rasterWidth)) {
-                thread_local std::vector<std::uint32_t> lineRowsMade;
-                const std::int64_t patternRows = std::clamp<std::int64_t>(
-                    PatternBytes / std::max<std::int64_t>(1, rasterWidth * 4), 1, lineBottom - top);
-                lineRowsMade.resize(static_cast<std::size_t>(patternRows) * lineCount);
-                for (std::int64_t y = 0; y < patternRows; ++y) {
-                    std::memcpy(lineRowsMade.data() + static_cast<std::size_t>(y) * lineCount,
-                                lineWords, lineCount * sizeof(std::uint32_t));
+            const auto rowBytes = static_cast<std::size_t>(count) * sizeof(std::uint32_t);
+            std::uint32_t* const firstRow = pixels + top * rasterWidth + first;
+            std::memcpy(firstRow, lineWords, rowBytes);
+            if (count < rasterWidth) {
+                for (std::int64_t y = top + 1; y < bottom; ++y) {
+                    std::memcpy(pixels + y * rasterWidth + first, lineWords, rowBytes);
                 }
-                for (std::int64_t y = top; y < lineBottom; y += patternRows) {
-                    std::memcpy(pixels + y * rasterWidth, lineRowsMade.data(),
-                                static_cast<std::size_t>(std::min(patternRows, lineBottom - y)) *
-                                    lineCount * sizeof(std::uint32_t));
-                }
-            } else {
-                for (std::int64_t y = top; y < lineBottom; ++y) {
-                    std::memcpy(pixels + y * rasterWidth + first, lineWords,
-                                lineCount * sizeof(std::uint32_t));
-                }
+                return;
             }
-        };
-
-        // Whether curve c rises from the previous column into this one, and if so the row its
-        // segment starts from: the previous column's row, worked out here where that clock lay
-        // under the graph minimum and so was not drawn.
-        const auto risesFrom = [&](const ColumnRecord& previousRecord, const ColumnRecord& record,
-                                   int c, std::int64_t& start) {
-            const double previous = previousRecord.clock[c];
-            if (!Rises(previous, record.clock[c])) {
-                return false;
+            const std::int64_t patternRows = std::max<std::int64_t>(
+                1, PatternBytes / std::max<std::int64_t>(1, rasterWidth * 4));
+            for (std::int64_t done = 1; done < bottom - top;) {
+                const std::int64_t copied = std::min({done, patternRows, bottom - top - done});
+                std::memcpy(firstRow + done * rasterWidth, firstRow,
+                            static_cast<std::size_t>(copied) * rowBytes);
+                done += copied;
             }
-            start = (previousRecord.drawn & (1u << c)) == 0 ? rowOf(c, previous)
-                                                            : previousRecord.row[c];
-            return true;
         };
 
         // Where every column draws at its own place (its marks and the end of each curve in
         // its own column, a segment in it and the one before), no later column's line covers
         // anything a column draws, and no mark shares a pixel with what an earlier column
-        // draws. So a band gets its part of the lines, then the marks of all the columns, row
-        // by row, then the curves in the order of the columns. A segment there spans one
-        // column: by the line rule it is the one pixel (x - 1, p) where its ends p and r lie at
-        // most a row apart, and otherwise its n = |r - p| rows from p toward r, the first
-        // ceil(n / 2) in column x - 1 and the others in column x, which the end pixel (x, r)
-        // then completes. Each curve of a column is thus two runs of rows, drawn directly.
-        const auto PaintInPlace = [&](std::int64_t top, std::int64_t bottom,
-                                      const ColumnRecord* records, const std::uint32_t* lineWords) {
-            paintLines(top, bottom, lineWords);
-            // The marks of all the columns, row by row.
+        // draws. So rows top to bottom - 1, their lines painted, get the marks of all the
+        // columns, row by row, then the curves in the order of the columns. A segment there
+        // spans one column: by the line rule it is the one pixel (x - 1, p) where its ends p
+        // and r lie at most a row apart, and otherwise its n = |r - p| rows from p toward r,
+        // the first ceil(n / 2) in column x - 1 and the others in column x, which the end
+        // pixel (x, r) then completes. Each curve of a column is thus two runs of rows, drawn
+        // directly.
+        const auto paintInPlace = [&](std::int64_t top, std::int64_t bottom) {
             const std::int64_t markEnd = std::min(end, rasterWidth);
             for (int c = 0; c < 3; ++c) {
                 const std::int64_t y = markRow[c];
@@ -455,8 +497,8 @@ void DrawChart(Raster& canvas, std::int32_t width, std::int32_t height, const Tu
                     row[x] = markWords[records[x - first].shade][c];
                 }
             }
-            // The curves, in the order of the columns. A run of rows from `from` to `to`
-            // (either way round) in column `column`, inside the raster and the band:
+            // A run of rows from `from` to `to` (either way round) in column `column`, inside
+            // the raster and the rows.
             const auto paintRun = [&](std::int64_t column, std::int64_t from, std::int64_t to,
                                       std::uint32_t word) {
                 if (column < 0 || column >= rasterWidth) {
@@ -506,19 +548,12 @@ void DrawChart(Raster& canvas, std::int32_t width, std::int32_t height, const Tu
             }
         };
 
-        // The lines, then what each column draws over them (minimum marks, then the curves),
-        // band by band, each band going through the columns in order.
-        auto paintOver = [&](std::int64_t band) {
-            const std::int64_t top = rasterHeight * band / overlayBands;
-            const std::int64_t bottom = rasterHeight * (band + 1) / overlayBands;
-            workOutAll();
-            const ColumnRecord* const records = ownColumns.records.data();
-            const std::uint32_t* const lineWords = ownColumns.lineWords.data();
-            if (ownColumns.inPlace) {
-                PaintInPlace(top, bottom, records, lineWords);
-                return;
-            }
-            paintLines(top, bottom, lineWords);
+        // Elsewhere each band of rows goes through every column: its marks and the segments
+        // of its curves, drawn as lines.
+        const auto paintBand = [&](std::int64_t band) {
+            const std::int64_t top = rasterHeight * band / threads;
+            const std::int64_t bottom = rasterHeight * (band + 1) / threads;
+            paintLines(top, bottom);
             for (std::int64_t x = first; x < end; ++x) {
                 const ColumnRecord& record = records[x - first];
                 const ColumnRecord& previousRecord = x > first ? records[x - first - 1] : before;
@@ -560,23 +595,96 @@ void DrawChart(Raster& canvas, std::int32_t width, std::int32_t height, const Tu
                 }
             }
         };
-        workers.RunPinned(overlayBands, paintOver);
 
-        // The calling thread normally painted a band; if not, it works the columns out now.
-        workOutAll();
-        const ColumnRecord* const records = ownColumns.records.data();
+        // The threads share the block's pieces in pairs: thread t takes those of stretch
+        // t / 2, from the left end where t is even and from the right where it is odd, a piece
+        // at a time, and then helps with the other stretches from their right ends, in case
+        // their threads have not come (the pool may be busy). Once every piece is worked out,
+        // where all are drawn in place, they share the rows of the raster alike, in runs that
+        // shrink as the two ends meet, painting the lines of each run, and then what the
+        // columns draw over the rows each has painted. Otherwise they take bands of rows while
+        // there are any.
+        const std::int64_t pieces = (end - first + PieceColumns - 1) / PieceColumns;
+        std::vector<SharedStretch> columnStretch(static_cast<std::size_t>(stretches));
+        std::vector<SharedStretch> rowStretch(static_cast<std::size_t>(stretches));
+        std::atomic<std::int64_t> piecesDone{0};
+        std::atomic<bool> allInPlace{true};
+        std::atomic<std::int64_t> nextBand{0};
+        // Hands `take` the runs thread `thread` takes of `total` units shared as above.
+        const auto eachRun = [&](std::int64_t thread, std::vector<SharedStretch>& shared,
+                                 std::int64_t total, bool oneByOne, auto take) {
+            for (std::int64_t k = 0; k < stretches; ++k) {
+                const std::int64_t s = (thread / 2 + k) % stretches;
+                const std::int64_t from = total * s / stretches;
+                const std::int64_t count = total * (s + 1) / stretches - from;
+                const bool fromLeft = k == 0 && thread % 2 == 0;
+                // A stretch of one thread goes in one run; of two, in runs of about a quarter
+                // of what is left, but not below RunRows.
+                const bool paired = threads - 2 * s > 1;
+                const std::int64_t share = oneByOne ? count + 1 : (paired ? 4 : 1);
+                const std::int64_t least = oneByOne ? 1 : RunRows;
+                for (;;) {
+                    const SharedStretch::Run run = shared[static_cast<std::size_t>(s)].Take(
+                        from, count, fromLeft, share, least);
+                    if (run.begin == run.end) {
+                        break;
+                    }
+                    take(run);
+                }
+            }
+        };
+        auto takePart = [&](std::int64_t thread) {
+            eachRun(thread, columnStretch, pieces, true, [&](SharedStretch::Run run) {
+                if (!workOut(run.begin)) {
+                    allInPlace.store(false, std::memory_order_relaxed);
+                }
+                piecesDone.fetch_add(1, std::memory_order_release);
+            });
+            WaitFor(piecesDone, pieces);
+            if (!allInPlace.load(std::memory_order_relaxed)) {
+                for (std::int64_t band;
+                     (band = nextBand.fetch_add(1, std::memory_order_relaxed)) < threads;) {
+                    paintBand(band);
+                }
+                return;
+            }
+            // The rows this thread painted the lines of, as a few unbroken ranges; what the
+            // columns draw goes over each range at once, which goes through the columns once.
+            SharedStretch::Run ranges[4];
+            int rangeCount = 0;
+            const auto paintRanges = [&] {
+                for (int i = 0; i < rangeCount; ++i) {
+                    paintInPlace(ranges[i].begin, ranges[i].end);
+                }
+                rangeCount = 0;
+            };
+            eachRun(thread, rowStretch, rasterHeight, false, [&](SharedStretch::Run run) {
+                paintLines(run.begin, run.end);
+                for (int i = 0; i < rangeCount; ++i) {
+                    if (ranges[i].end == run.begin || ranges[i].begin == run.end) {
+                        ranges[i] = {std::min(ranges[i].begin, run.begin),
+                                     std::max(ranges[i].end, run.end)};
+                        return;
+                    }
+                }
+                if (rangeCount == 4) {
+                    paintRanges();
+                }
+                ranges[rangeCount++] = run;
+            });
+            paintRanges();
+        };
+        workers.RunPinned(threads, takePart);
+
         const ColumnRecord& last = records[end - 1 - first];
         if (end == width) {
             // The pen as the last column leaves it: the colour written for its line and the
             // line's end, then the colour and the end of each segment drawn for it.
-            const ColumnRecord* const beforeLast =
-                end - 1 > first ? &records[end - 2 - first] : nullptr;
+            const ColumnRecord& beforeLast = end - 1 > first ? records[end - 2 - first] : before;
             canvas.SetPenColor(Shades.column[last.shade]);
             canvas.MoveTo(end - 1, height);
             for (int c = 0; c < 3; ++c) {
-                const double previous =
-                    beforeLast != nullptr ? beforeLast->clock[c] : before.clock[c];
-                if ((last.drawn & (1u << c)) != 0 && Rises(previous, last.clock[c])) {
+                if ((last.drawn & (1u << c)) != 0 && Rises(beforeLast.clock[c], last.clock[c])) {
                     canvas.SetPenColor(curves[c].color);
                     canvas.MoveTo(last.column, last.row[c]);
                 }
