@@ -280,5 +280,30 @@ TEST_F(DefaultTables, FastChartMatchesTheLiteralOnChosenCharts) {
     }
 }
 
+// A steep LDT curve (about 33 rows a column) that leaves the raster through its top edge
+// between columns k and k + 1, for k on both sides of the first boundary between pieces of
+// columns: the rise into column k + 1 still draws its first half in column k, inside the
+// raster, while every later row of the curve lies above it. The other curves lie under their
+// graph minimums, so nothing else is drawn right of column k.
+TEST_F(DefaultTables, FastChartMatchesTheLiteralWhereACurveLeavesThroughTheTop) {
+    constexpr std::int32_t Width = 130;
+    constexpr std::int32_t Height = 100;
+    std::uint64_t seed = 7;
+    for (std::int64_t k = 56; k <= 72; ++k) {
+        TuningLimits l = limits;
+        l.HTTMin = 200;
+        l.HTTMax = 201;
+        l.CPUGMin = 1e9;
+        l.MemGMin = 1e9;
+        const double here = OperatingPointAt(l, ColumnToHTT(l, k, Width)).LDTClock;
+        const double next = OperatingPointAt(l, ColumnToHTT(l, k + 1, Width)).LDTClock;
+        ASSERT_LT(here, next);
+        l.LDTMax = (here + next) / 2;
+        l.LDTGMin = l.LDTMax - 3 * (next - here);
+        ASSERT_NO_FATAL_FAILURE(ExpectSameChart({l, Width, Height, Width, Height}, ++seed))
+            << "leaving between columns " << k << " and " << k + 1;
+    }
+}
+
 } // namespace
 } // namespace ratiowise
