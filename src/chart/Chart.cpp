@@ -8,7 +8,6 @@
 #include <cstddef>
 #include <cstring>
 #include <limits>
-#include <thread>
 #include <vector>
 
 namespace ratiowise {
@@ -156,16 +155,18 @@ constexpr std::int64_t PatternBytes = 128 * 1024;
 // The fewest rows a thread takes at a time where it shares them with another.
 constexpr std::int64_t RunRows = 8;
 
-// The columns of a block, worked out in pieces by the threads that take part, into the room
-// of the thread that draws the chart: it is that thread's for the length of the call. What a
-// piece writes starts and ends on whole cache lines, so two threads working on neighbouring
-// pieces never write the same line.
-template <class T> using Lines = std::vector<T, CacheLineAllocator<T>>;
+// The columns of a block as a thread works them out: each thread that takes part in a chart
+// works out all the columns itself, into its own room, kept from call to call. Columns written
+// by one processor and read by another would cross between their caches on every chart, which
+// costs more than working them out twice wherever the processors lie apart (a cache line
+// took 150 to 500 ns to go to the other processor and back on the machine this was measured
+// on, depending on where the host placed the two).
 struct ColumnsRoom {
-    Lines<ColumnRecord> records;
-    Lines<std::uint32_t> lineWords; // each column's line, as a pixel
+    std::vector<ColumnRecord> records;
+    std::vector<std::uint32_t> lineWords; // each column's line, as a pixel
+    bool inPlace = true;                  // whether every column draws at its own place
+    std::uint64_t block = 0;              // the block they are of (0: none)
 };
-static_assert(sizeof(ColumnRecord) == 64 && PieceColumns * sizeof(std::uint32_t) % 64 == 0);
 thread_local ColumnsRoom ownColumns;
 
 // What the first column takes for the column before it: no clocks, nothing drawn.
@@ -184,11 +185,11 @@ static_assert(BlockColumns % PieceColumns == 0);
 // before runs are tried again.
 constexpr int OneByOneColumns = 8;
 
-// A stretch of work (pieces of columns, or rows) that two threads share from both ends: one
-// takes it from the left, the other from the right, until they meet. The faster thread so
-// gets more, and each ends up with one unbroken run; in a chart drawn after another the two
-// meet at about the same place again, so each finds most of what it wrote last time still in
-// its own cache. Both counts live in one word, so nothing is taken twice.
+// A stretch of rows that two threads share from both ends: one takes them from the top, the
+// other from the bottom, until they meet. The faster thread so gets more, and each ends up
+// with one unbroken run of rows; in a chart drawn after another the two meet at about the same
+// place again, so each finds most of the rows it wrote last time still in its own cache. Both
+// counts live in one word, so no row is taken twice.
 class SharedStretch {
   public:
     struct Run {
@@ -196,28 +197,32 @@ class SharedStretch {
         std::int64_t end; // empty where none was left
     };
 
-    // The next run of the stretch of `pieces` units from `first` on, for the thread at the left
-    // end or the right one: about 1 / `share` of those left, at least `least` (where there
-    // are). Empty once the two ends have met.
+    // The next run of the stretch of `pieces` rows from `first` on, for the thread at the top
+    // (left) end or the bottom (right) one: about 1 / `share` of those left, at least `least`
+    // (where there are). Empty once the two ends have met.
     Run Take(std::int64_t first, std::int64_t pieces, bool fromLeft, std::int64_t share,
              std::int64_t least) {
-        const std::uint64_t seen = taken_.load();
-        const std::int64_t want =
-            std::max(least, (pieces - Left(seen) - Right(seen)) / std::max<std::int64_t>(1, share));
-        const std::uint64_t taken =
-            taken_.fetch_add(static_cast<std::uint64_t>(want) * (fromLeft ? 1 : RightOne));
-        const std::int64_t left = Left(taken);
-        const std::int64_t right = Right(taken);
-        const std::int64_t count = std::min(want, pieces - left - right);
-        if (count <= 0) {
-            return {first, first};
+        std::uint64_t seen = taken_.load();
+        for (;;) {
+            const std::int64_t left = Left(seen);
+            const std::int64_t right = Right(seen);
+            const std::int64_t remaining = pieces - left - right;
+            if (remaining <= 0) {
+                return {first, first};
+            }
+            const std::int64_t count =
+                std::min(remaining, std::max(least, remaining / std::max<std::int64_t>(1, share)));
+            // The two counts never add up to more than the stretch, fewer than 2^31 rows.
+            const std::uint64_t counted =
+                seen + static_cast<std::uint64_t>(count) * (fromLeft ? 1 : RightOne);
+            if (taken_.compare_exchange_weak(seen, counted)) {
+                return fromLeft ? Run{first + left, first + left + count}
+                                : Run{first + pieces - right - count, first + pieces - right};
+            }
         }
-        return fromLeft ? Run{first + left, first + left + count}
-                        : Run{first + pieces - right - count, first + pieces - right};
     }
 
   private:
-    // Each count stays within a few times the pieces of a block, far below 2^32.
     static constexpr std::uint64_t RightOne = std::uint64_t{1} << 32;
     static std::int64_t Left(std::uint64_t taken) {
         return static_cast<std::int64_t>(taken & (RightOne - 1));
@@ -225,19 +230,8 @@ class SharedStretch {
     static std::int64_t Right(std::uint64_t taken) {
         return static_cast<std::int64_t>(taken >> 32);
     }
-    std::atomic<std::uint64_t> taken_{0}; // pieces taken from the left, and (high half) right
+    std::atomic<std::uint64_t> taken_{0}; // rows taken from the top, and (high half) bottom
 };
-
-// Waits for the other threads of a call to finish the pieces they have taken.
-void WaitFor(const std::atomic<std::int64_t>& count, std::int64_t target) {
-    for (int spins = 0; count.load(std::memory_order_acquire) < target; ++spins) {
-        if (spins < 4096) {
-            __builtin_ia32_pause();
-        } else {
-            std::this_thread::yield();
-        }
-    }
-}
 
 } // namespace
 
@@ -270,14 +264,13 @@ TColor BlendColor(TColor color, TColor target, double weight) {
 // Everything else (the pen colour, the current position, what lies outside the lines) ends as
 // if each column's line had been drawn in its turn.
 //
-// A block of columns is drawn by the calling thread and the threads of `workers`, in two
-// steps. First they work out the columns, a piece at a time (each column on its own: HTT,
-// operating point, colour, rows). Once all are worked out, each thread paints the lines of
-// the rows it takes and then the marks and the curves inside those rows, going through the
-// columns in their order. Where a column draws away from its own place, bands of rows are
-// painted instead, each going through all the columns with the general rules. Each piece
-// writes only its own columns' records and each thread only its own rows, all pure functions
-// of the limits and the sizes, so the picture does not depend on which thread did what.
+// A block of columns is drawn by the calling thread and the threads of `workers`. Each thread
+// that takes part first works out all the columns of the block (each on its own: HTT,
+// operating point, colour, rows) into its own room, then takes rows of the raster while there
+// are any, paints their lines, and finally the marks and the curves inside the rows it took,
+// going through the columns in their order. Every column's record is a pure function of the
+// column and every thread writes only its own rows, so the picture does not depend on which
+// thread did what.
 void DrawChart(Raster& canvas, std::int32_t width, std::int32_t height, const TuningLimits& limits,
                Workers& workers) {
     if (width <= 0) {
@@ -309,7 +302,7 @@ void DrawChart(Raster& canvas, std::int32_t width, std::int32_t height, const Tu
 
     const std::int64_t blockColumns = std::min<std::int64_t>(width, BlockColumns);
     std::uint32_t* const pixels = canvas.Pixels();
-    // The threads that may take part: the caller and those of the pool. They share the work
+    // The threads that may take part: the caller and those of the pool. They share the rows
     // in pairs, each pair a stretch of its own.
     const std::int64_t threads = workers.Threads() + 1;
     const std::int64_t stretches = (threads + 1) / 2;
@@ -347,22 +340,21 @@ void DrawChart(Raster& canvas, std::int32_t width, std::int32_t height, const Tu
         return true;
     };
 
-    ColumnsRoom& room = ownColumns;
     // The column before the first of a block.
     ColumnRecord before = NoColumn;
     for (std::int64_t first = 0; first < width; first += blockColumns) {
         const std::int64_t end = std::min<std::int64_t>(width, first + blockColumns);
-        const auto blockSize = static_cast<std::size_t>(blockColumns);
-        if (room.records.size() < blockSize) {
-            room.records.resize(blockSize);
-            room.lineWords.resize(blockSize);
-        }
-        ColumnRecord* const records = room.records.data();
-        std::uint32_t* const lineWords = room.lineWords.data();
+
+        // Each block of columns has its own number, so that a thread knows whether the columns
+        // in its room are this block's.
+        static std::atomic<std::uint64_t> blocksWorkedOut{0};
+        const std::uint64_t block = blocksWorkedOut.fetch_add(1) + 1;
 
         // The columns of one piece of the block: HTT, operating point, colour and rows.
         // Returns whether each of them is drawn at its own place.
         const auto workOut = [&](std::int64_t piece) {
+            ColumnRecord* const records = ownColumns.records.data();
+            std::uint32_t* const lineWords = ownColumns.lineWords.data();
             const std::int64_t from = first + piece * PieceColumns;
             const std::int64_t to = std::min(end, from + PieceColumns);
             double htt[PieceColumns];
@@ -442,6 +434,24 @@ void DrawChart(Raster& canvas, std::int32_t width, std::int32_t height, const Tu
             }
             return inPlace;
         };
+        // All the columns of the block, in the room of the calling thread, once. Whether every
+        // column of the block is drawn at its own place (as in any chart whose HTTs stay apart
+        // from column to column) comes with them.
+        const auto workOutAll = [&] {
+            if (ownColumns.block == block) {
+                return;
+            }
+            if (ownColumns.records.size() < static_cast<std::size_t>(blockColumns)) {
+                ownColumns.records.resize(static_cast<std::size_t>(blockColumns));
+                ownColumns.lineWords.resize(static_cast<std::size_t>(blockColumns));
+            }
+            bool inPlace = true;
+            for (std::int64_t piece = 0; first + piece * PieceColumns < end; ++piece) {
+                inPlace = workOut(piece) && inPlace;
+            }
+            ownColumns.inPlace = inPlace;
+            ownColumns.block = block;
+        };
 
         // The columns' lines cover the first lineColumns columns of the rows they cover.
         const std::int64_t lineEnd = std::min(end, lineColumns);
@@ -451,6 +461,7 @@ void DrawChart(Raster& canvas, std::int32_t width, std::int32_t height, const Tu
         // columns' line words and the others copies of the first few, up to about
         // PatternBytes at a time, which stay in the cache while they are copied.
         const auto paintLines = [&](std::int64_t top, std::int64_t bottom) {
+            const std::uint32_t* const lineWords = ownColumns.lineWords.data();
             const std::int64_t count = lineEnd - first;
             bottom = std::min(bottom, lineRows);
             if (count <= 0 || bottom <= top) {
@@ -486,6 +497,7 @@ void DrawChart(Raster& canvas, std::int32_t width, std::int32_t height, const Tu
         // pixel (x, r) then completes. Each curve of a column is thus two runs of rows, drawn
         // directly.
         const auto paintInPlace = [&](std::int64_t top, std::int64_t bottom) {
+            const ColumnRecord* const records = ownColumns.records.data();
             const std::int64_t markEnd = std::min(end, rasterWidth);
             for (int c = 0; c < 3; ++c) {
                 const std::int64_t y = markRow[c];
@@ -551,6 +563,7 @@ void DrawChart(Raster& canvas, std::int32_t width, std::int32_t height, const Tu
         // Elsewhere each band of rows goes through every column: its marks and the segments
         // of its curves, drawn as lines.
         const auto paintBand = [&](std::int64_t band) {
+            const ColumnRecord* const records = ownColumns.records.data();
             const std::int64_t top = rasterHeight * band / threads;
             const std::int64_t bottom = rasterHeight * (band + 1) / threads;
             paintLines(top, bottom);
@@ -596,23 +609,20 @@ void DrawChart(Raster& canvas, std::int32_t width, std::int32_t height, const Tu
             }
         };
 
-        // The threads share the block's pieces in pairs: thread t takes those of stretch
-        // t / 2, from the left end where t is even and from the right where it is odd, a piece
-        // at a time, and then helps with the other stretches from their right ends, in case
-        // their threads have not come (the pool may be busy). Once every piece is worked out,
-        // where all are drawn in place, they share the rows of the raster alike, in runs that
-        // shrink as the two ends meet, painting the lines of each run, and then what the
-        // columns draw over the rows each has painted. Otherwise they take bands of rows while
-        // there are any.
-        const std::int64_t pieces = (end - first + PieceColumns - 1) / PieceColumns;
-        std::vector<SharedStretch> columnStretch(static_cast<std::size_t>(stretches));
+        // Each thread that takes part works out all the columns; then, where all are drawn in
+        // place, the threads share the rows of the raster in pairs: thread t takes rows of
+        // stretch t / 2, from the top where t is even and from the bottom where it is odd, in
+        // runs that shrink as the two meet, painting the lines of each run, and afterwards what
+        // the columns draw over the rows it has painted. It then helps with the other stretches
+        // from their bottoms, in case their threads have not come (the pool may be busy).
+        // Where a column draws away from its own place, they take bands of rows instead. A
+        // thread that comes when all is taken leaves at once.
         std::vector<SharedStretch> rowStretch(static_cast<std::size_t>(stretches));
-        std::atomic<std::int64_t> piecesDone{0};
-        std::atomic<bool> allInPlace{true};
         std::atomic<std::int64_t> nextBand{0};
-        // Hands `take` the runs thread `thread` takes of `total` units shared as above.
+        std::atomic<bool> allTaken{false};
+        // Hands `take` the runs of rows thread `thread` takes, shared as above.
         const auto eachRun = [&](std::int64_t thread, std::vector<SharedStretch>& shared,
-                                 std::int64_t total, bool oneByOne, auto take) {
+                                 std::int64_t total, auto take) {
             for (std::int64_t k = 0; k < stretches; ++k) {
                 const std::int64_t s = (thread / 2 + k) % stretches;
                 const std::int64_t from = total * s / stretches;
@@ -620,12 +630,10 @@ void DrawChart(Raster& canvas, std::int32_t width, std::int32_t height, const Tu
                 const bool fromLeft = k == 0 && thread % 2 == 0;
                 // A stretch of one thread goes in one run; of two, in runs of about a quarter
                 // of what is left, but not below RunRows.
-                const bool paired = threads - 2 * s > 1;
-                const std::int64_t share = oneByOne ? count + 1 : (paired ? 4 : 1);
-                const std::int64_t least = oneByOne ? 1 : RunRows;
+                const std::int64_t share = threads - 2 * s > 1 ? 4 : 1;
                 for (;;) {
                     const SharedStretch::Run run = shared[static_cast<std::size_t>(s)].Take(
-                        from, count, fromLeft, share, least);
+                        from, count, fromLeft, share, RunRows);
                     if (run.begin == run.end) {
                         break;
                     }
@@ -634,18 +642,16 @@ void DrawChart(Raster& canvas, std::int32_t width, std::int32_t height, const Tu
             }
         };
         auto takePart = [&](std::int64_t thread) {
-            eachRun(thread, columnStretch, pieces, true, [&](SharedStretch::Run run) {
-                if (!workOut(run.begin)) {
-                    allInPlace.store(false, std::memory_order_relaxed);
-                }
-                piecesDone.fetch_add(1, std::memory_order_release);
-            });
-            WaitFor(piecesDone, pieces);
-            if (!allInPlace.load(std::memory_order_relaxed)) {
+            if (allTaken.load(std::memory_order_relaxed)) {
+                return;
+            }
+            workOutAll();
+            if (!ownColumns.inPlace) {
                 for (std::int64_t band;
                      (band = nextBand.fetch_add(1, std::memory_order_relaxed)) < threads;) {
                     paintBand(band);
                 }
+                allTaken.store(true, std::memory_order_relaxed);
                 return;
             }
             // The rows this thread painted the lines of, as a few unbroken ranges; what the
@@ -658,7 +664,7 @@ void DrawChart(Raster& canvas, std::int32_t width, std::int32_t height, const Tu
                 }
                 rangeCount = 0;
             };
-            eachRun(thread, rowStretch, rasterHeight, false, [&](SharedStretch::Run run) {
+            eachRun(thread, rowStretch, rasterHeight, [&](SharedStretch::Run run) {
                 paintLines(run.begin, run.end);
                 for (int i = 0; i < rangeCount; ++i) {
                     if (ranges[i].end == run.begin || ranges[i].begin == run.end) {
@@ -672,10 +678,14 @@ void DrawChart(Raster& canvas, std::int32_t width, std::int32_t height, const Tu
                 }
                 ranges[rangeCount++] = run;
             });
+            allTaken.store(true, std::memory_order_relaxed);
             paintRanges();
         };
         workers.RunPinned(threads, takePart);
 
+        // The calling thread normally took part; if not, it works the columns out now.
+        workOutAll();
+        const ColumnRecord* const records = ownColumns.records.data();
         const ColumnRecord& last = records[end - 1 - first];
         if (end == width) {
             // The pen as the last column leaves it: the colour written for its line and the
