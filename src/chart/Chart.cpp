@@ -159,8 +159,8 @@ constexpr std::int64_t RunRows = 8;
 // works out all the columns itself, into its own room, kept from call to call. Columns written
 // by one processor and read by another would cross between their caches on every chart, which
 // costs more than working them out twice wherever the processors lie apart (a cache line
-// took 150 to 500 ns to go to the other processor and back on the machine this was measured
-// on, depending on where the host placed the two).
+// took about 130 to 550 ns to go to the other processor and back on the machine this was
+// measured on, depending on where the host had placed the two).
 struct ColumnsRoom {
     std::vector<ColumnRecord> records;
     std::vector<std::uint32_t> lineWords; // each column's line, as a pixel
@@ -612,11 +612,11 @@ void DrawChart(Raster& canvas, std::int32_t width, std::int32_t height, const Tu
         // Each thread that takes part works out all the columns; then, where all are drawn in
         // place, the threads share the rows of the raster in pairs: thread t takes rows of
         // stretch t / 2, from the top where t is even and from the bottom where it is odd, in
-        // runs that shrink as the two meet, painting the lines of each run, and afterwards what
-        // the columns draw over the rows it has painted. It then helps with the other stretches
-        // from their bottoms, in case their threads have not come (the pool may be busy).
-        // Where a column draws away from its own place, they take bands of rows instead. A
-        // thread that comes when all is taken leaves at once.
+        // runs that shrink as the two meet, and paints the lines of each run. It then helps
+        // with the other stretches from their bottoms, in case their threads have not come
+        // (the pool may be busy), and last draws what the columns draw over the rows it has
+        // painted. Where a column draws away from its own place, they take bands of rows
+        // instead. A thread that comes when all is taken leaves at once.
         std::vector<SharedStretch> rowStretch(static_cast<std::size_t>(stretches));
         std::atomic<std::int64_t> nextBand{0};
         std::atomic<bool> allTaken{false};
