@@ -197,16 +197,16 @@ class SharedStretch {
         std::int64_t end; // empty where none was left
     };
 
-    // The next run of the stretch of `pieces` rows from `first` on, for the thread at the top
-    // (left) end or the bottom (right) one: about 1 / `share` of those left, at least `least`
-    // (where there are). Empty once the two ends have met.
-    Run Take(std::int64_t first, std::int64_t pieces, bool fromLeft, std::int64_t share,
+    // The next run of the stretch of `rows` rows from `first` on, for the thread at the top end
+    // or the bottom one: about 1 / `share` of those left, at least `least` (where there are).
+    // Empty once the two ends have met.
+    Run Take(std::int64_t first, std::int64_t rows, bool fromTop, std::int64_t share,
              std::int64_t least) {
         std::uint64_t seen = taken_.load();
         for (;;) {
-            const std::int64_t left = Left(seen);
-            const std::int64_t right = Right(seen);
-            const std::int64_t remaining = pieces - left - right;
+            const std::int64_t top = Top(seen);
+            const std::int64_t bottom = Bottom(seen);
+            const std::int64_t remaining = rows - top - bottom;
             if (remaining <= 0) {
                 return {first, first};
             }
@@ -214,20 +214,20 @@ class SharedStretch {
                 std::min(remaining, std::max(least, remaining / std::max<std::int64_t>(1, share)));
             // The two counts never add up to more than the stretch, fewer than 2^31 rows.
             const std::uint64_t counted =
-                seen + static_cast<std::uint64_t>(count) * (fromLeft ? 1 : RightOne);
+                seen + static_cast<std::uint64_t>(count) * (fromTop ? 1 : BottomOne);
             if (taken_.compare_exchange_weak(seen, counted)) {
-                return fromLeft ? Run{first + left, first + left + count}
-                                : Run{first + pieces - right - count, first + pieces - right};
+                return fromTop ? Run{first + top, first + top + count}
+                               : Run{first + rows - bottom - count, first + rows - bottom};
             }
         }
     }
 
   private:
-    static constexpr std::uint64_t RightOne = std::uint64_t{1} << 32;
-    static std::int64_t Left(std::uint64_t taken) {
-        return static_cast<std::int64_t>(taken & (RightOne - 1));
+    static constexpr std::uint64_t BottomOne = std::uint64_t{1} << 32;
+    static std::int64_t Top(std::uint64_t taken) {
+        return static_cast<std::int64_t>(taken & (BottomOne - 1));
     }
-    static std::int64_t Right(std::uint64_t taken) {
+    static std::int64_t Bottom(std::uint64_t taken) {
         return static_cast<std::int64_t>(taken >> 32);
     }
     std::atomic<std::uint64_t> taken_{0}; // rows taken from the top, and (high half) bottom
@@ -621,19 +621,18 @@ void DrawChart(Raster& canvas, std::int32_t width, std::int32_t height, const Tu
         std::atomic<std::int64_t> nextBand{0};
         std::atomic<bool> allTaken{false};
         // Hands `take` the runs of rows thread `thread` takes, shared as above.
-        const auto eachRun = [&](std::int64_t thread, std::vector<SharedStretch>& shared,
-                                 std::int64_t total, auto take) {
+        const auto eachRun = [&](std::int64_t thread, auto take) {
             for (std::int64_t k = 0; k < stretches; ++k) {
                 const std::int64_t s = (thread / 2 + k) % stretches;
-                const std::int64_t from = total * s / stretches;
-                const std::int64_t count = total * (s + 1) / stretches - from;
-                const bool fromLeft = k == 0 && thread % 2 == 0;
+                const std::int64_t from = rasterHeight * s / stretches;
+                const std::int64_t count = rasterHeight * (s + 1) / stretches - from;
+                const bool fromTop = k == 0 && thread % 2 == 0;
                 // A stretch of one thread goes in one run; of two, in runs of about a quarter
                 // of what is left, but not below RunRows.
                 const std::int64_t share = threads - 2 * s > 1 ? 4 : 1;
                 for (;;) {
-                    const SharedStretch::Run run = shared[static_cast<std::size_t>(s)].Take(
-                        from, count, fromLeft, share, RunRows);
+                    const SharedStretch::Run run = rowStretch[static_cast<std::size_t>(s)].Take(
+                        from, count, fromTop, share, RunRows);
                     if (run.begin == run.end) {
                         break;
                     }
@@ -664,7 +663,7 @@ void DrawChart(Raster& canvas, std::int32_t width, std::int32_t height, const Tu
                 }
                 rangeCount = 0;
             };
-            eachRun(thread, rowStretch, rasterHeight, [&](SharedStretch::Run run) {
+            eachRun(thread, [&](SharedStretch::Run run) {
                 paintLines(run.begin, run.end);
                 for (int i = 0; i < rangeCount; ++i) {
                     if (ranges[i].end == run.begin || ranges[i].begin == run.end) {
