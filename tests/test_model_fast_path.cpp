@@ -318,6 +318,58 @@ TEST_F(DefaultTables, HintsNeverChangeTheChoice) {
     }
 }
 
+// The chart derives the clocks of a run of columns at once, in double: each product of a
+// multiplier and an HTT must come out as the literal derivation's extended product rounded to
+// double, and each column's HTT as ColumnToHTT gives it, for HTTs of every magnitude
+// (subnormal, huge, negative) and every LDT multiplier and pair, none included.
+TEST_F(DefaultTables, RunsOfColumnsDeriveTheClocksOfEachPoint) {
+    Inputs in(1412);
+    for (int round = 0; round < 4000; ++round) {
+        const TuningLimits l = in.Limits();
+        in.Flags();
+        const OperatingPointChooser chooser(l);
+        constexpr int count = 16;
+        double htt[count];
+        std::int32_t ldt[count];
+        for (int i = 0; i < count; ++i) {
+            htt[i] = in.Pick(4) == 0
+                         ? std::ldexp(in.Uniform(-1, 1), -1074 + static_cast<int>(in.Pick(2100)))
+                         : in.Value(400);
+            ldt[i] = static_cast<std::int32_t>(in.Pick(LDTMultCount + 1)) - 1;
+        }
+        const int ratio = static_cast<int>(in.Pick(RatioCount + 1)) - 1;
+        const ChoiceHint pair{ratio == NoIndex ? 0 : 1 + static_cast<int>(in.Pick(MaxHalfSteps)),
+                              ratio};
+        double cpu[count], mem[count], ldtClock[count];
+        chooser.ClocksOf(htt, ldt, pair, count, cpu, mem, ldtClock);
+        for (int i = 0; i < count; ++i) {
+            OperatingPoint literal;
+            literal.HTT = htt[i];
+            literal.LDTIndex = ldt[i];
+            literal.RatioIndex = pair.ratio;
+            literal.CPUMult = pair.ratio == NoIndex ? NoClock : pair.halfStep * 0.5;
+            oracle::DeriveClocksLiteral(literal);
+            OperatingPoint run = literal;
+            run.CPUClock = cpu[i];
+            run.MemClock = mem[i];
+            run.LDTClock = ldtClock[i];
+            ASSERT_NO_FATAL_FAILURE(ExpectSamePoint(run, literal)) << "round " << round;
+        }
+
+        const std::int32_t width = static_cast<std::int32_t>(in.Pick(4)) == 0
+                                       ? static_cast<std::int32_t>(in.Pick(3))
+                                       : 2 + static_cast<std::int32_t>(in.Pick(5000));
+        const std::int64_t first = static_cast<std::int64_t>(in.Pick(6000)) - 100;
+        double columns[count];
+        ColumnsToHTT(l, first, count, width, columns);
+        for (int i = 0; i < count; ++i) {
+            const double one = ColumnToHTT(l, first + i, width);
+            ASSERT_EQ(std::memcmp(&columns[i], &one, sizeof one), 0)
+                << "round " << round << " column " << first + i << " of " << width;
+        }
+    }
+}
+
 // The memory clock is divided in double: for every divider the choice uses (below 1024), the
 // quotient rounded to extended and then to double must be the one rounded to double at once,
 // for clocks of every magnitude, subnormal ones and exact multiples included.

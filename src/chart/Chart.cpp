@@ -356,40 +356,80 @@ void DrawChart(Raster& canvas, std::int32_t width, std::int32_t height, const Tu
             ColumnRecord* const records = ownColumns.records.data();
             std::uint32_t* const lineWords = ownColumns.lineWords.data();
             const std::int64_t from = first + piece * PieceColumns;
-            const std::int64_t to = std::min(end, from + PieceColumns);
+            const int count = static_cast<int>(std::min(end, from + PieceColumns) - from);
             double htt[PieceColumns];
-            for (std::int64_t x = from; x < to; ++x) {
-                htt[x - from] = ColumnToHTT(limits, x, width);
+            ColumnsToHTT(limits, from, count, width, htt);
+
+            // The choice at each column, and the clocks derived from it. Neighbouring columns
+            // nearly always make the same choice. It is made at the first column of a run and
+            // shown to hold over as many columns after it as halving finds (one test covers
+            // them all); where no run is found, as next to a change of the choice, the next
+            // few columns are chosen one by one before runs are tried again.
+            std::int32_t ldt[PieceColumns];
+            double clocks[3][PieceColumns];
+            ChoiceHint hint; // the choice of the column before: as a rule the choice here too
+            int oneByOne = 0;
+            for (int i = 0; i < count;) {
+                std::int32_t ldtIndex = NoIndex;
+                std::int32_t ratio = NoIndex;
+                const ChoiceHint pair{chooser.Choose(htt[i], hint, ldtIndex, ratio), ratio};
+                int last = i;
+                if (oneByOne > 0) {
+                    --oneByOne;
+                } else if (i + 1 < count) {
+                    for (int span = count - 1 - i; span >= 1 && last == i; span /= 2) {
+                        const double a = htt[i];
+                        const double b = htt[i + span];
+                        // The HTT moves monotonically with the column, either way.
+                        if (a < b ? chooser.PairHolds(pair, a, b) : chooser.PairHolds(pair, b, a)) {
+                            last = i + span;
+                        }
+                    }
+                    oneByOne = last == i ? OneByOneColumns : 0;
+                }
+                // The LDT multiplier changes monotonically with a positive HTT (as all HTTs
+                // of a run are), so one that both ends of a run take holds all along it.
+                const bool ldtHolds = last == i || chooser.LDTIndexAt(htt[last]) == ldtIndex;
+                ldt[i] = ldtIndex;
+                for (int k = i + 1; k <= last; ++k) {
+                    ldt[k] = ldtHolds ? ldtIndex : chooser.LDTIndexAt(htt[k]);
+                }
+                chooser.ClocksOf(htt + i, ldt + i, pair, last - i + 1, clocks[0] + i, clocks[1] + i,
+                                 clocks[2] + i);
+                i = last + 1;
             }
-            // The whole part of the column before (-1 before the first). Floor of a double is
-            // exact as a double, so it is kept as one: no conversion to an integer.
+
+            // Each column's place, rows, colour and line. The whole part of the column before
+            // (-1 before the first): floor of a double is exact as a double, so it is kept as
+            // one, with no conversion to an integer.
             double previousWhole =
                 from == 0 ? -1.0 : std::floor(ColumnToHTT(limits, from - 1, width));
             bool inPlace = true;
-            const auto workOutColumn = [&](std::int64_t x, const OperatingPoint& point) {
+            for (int i = 0; i < count; ++i) {
+                const std::int64_t x = from + i;
                 ColumnRecord& record = records[x - first];
-                const double HTT = point.HTT;
+                const double HTT = htt[i];
                 std::int64_t rounded = 0;
                 record.column = columnScale.Decides(HTT, rounded)
                                     ? rounded
                                     : HTTToColumn(limits, width, HTT, x);
                 inPlace = inPlace && record.column == x;
-                record.clock[0] = point.CPUClock;
-                record.clock[1] = point.MemClock;
-                record.clock[2] = point.LDTClock;
-                record.drawn = 0;
+                std::uint8_t drawn = 0;
                 for (int c = 0; c < 3; ++c) {
-                    if (HasScale(curves[c]) && record.clock[c] > curves[c].graphMinimum) {
-                        record.drawn |= static_cast<std::uint8_t>(1u << c);
-                        record.row[c] = rowScales[c].Decides(record.clock[c], rounded)
+                    const double clock = clocks[c][i];
+                    record.clock[c] = clock;
+                    if (HasScale(curves[c]) && clock > curves[c].graphMinimum) {
+                        drawn |= static_cast<std::uint8_t>(1u << c);
+                        record.row[c] = rowScales[c].Decides(clock, rounded)
                                             ? std::int64_t{height} - 1 - rounded
-                                            : rowOf(c, record.clock[c]);
+                                            : rowOf(c, clock);
                     }
                 }
+                record.drawn = drawn;
                 // White when all three clocks meet their minimums (a missing clock is -1.0).
-                const bool missesMinimum = point.CPUClock < curves[0].minimum ||
-                                           point.MemClock < curves[1].minimum ||
-                                           point.LDTClock < curves[2].minimum;
+                const bool missesMinimum = clocks[0][i] < curves[0].minimum ||
+                                           clocks[1][i] < curves[1].minimum ||
+                                           clocks[2][i] < curves[2].minimum;
                 // The first column of each whole MHz is darker.
                 const double whole = std::floor(HTT);
                 const bool darker = whole > previousWhole;
@@ -397,40 +437,6 @@ void DrawChart(Raster& canvas, std::int32_t width, std::int32_t height, const Tu
                 record.shade =
                     missesMinimum ? (darker ? DarkSilver : Silver) : (darker ? DarkWhite : White);
                 lineWords[x - first] = PixelFromColor(Shades.column[record.shade]);
-            };
-            // Neighbouring columns nearly always make the same choice. It is made at the first
-            // column of a run and shown to hold over as many columns after it as halving finds
-            // (one test covers them all); where no run is found, as next to a change of the
-            // choice, the next few columns are chosen one by one before runs are tried again.
-            ChoiceHint hint; // the choice of the column before: as a rule the choice here too
-            int oneByOne = 0;
-            for (std::int64_t x = from; x < to;) {
-                std::int32_t ldt = NoIndex;
-                std::int32_t ratio = NoIndex;
-                const ChoiceHint pair{chooser.Choose(htt[x - from], hint, ldt, ratio), ratio};
-                std::int64_t last = x;
-                if (oneByOne > 0) {
-                    --oneByOne;
-                } else if (x + 1 < to) {
-                    for (std::int64_t span = to - 1 - x; span >= 1 && last == x; span /= 2) {
-                        const double a = htt[x - from];
-                        const double b = htt[x + span - from];
-                        // The HTT moves monotonically with the column, either way.
-                        if (a < b ? chooser.PairHolds(pair, a, b) : chooser.PairHolds(pair, b, a)) {
-                            last = x + span;
-                        }
-                    }
-                    oneByOne = last == x ? OneByOneColumns : 0;
-                }
-                // The LDT multiplier changes monotonically with a positive HTT (as all HTTs
-                // of a run are), so one that both ends of a run take holds all along it.
-                const bool ldtHolds = last == x || chooser.LDTIndexAt(htt[last - from]) == ldt;
-                for (std::int64_t i = x; i <= last; ++i) {
-                    const double HTT = htt[i - from];
-                    workOutColumn(
-                        i, chooser.PointOf(HTT, ldtHolds ? ldt : chooser.LDTIndexAt(HTT), pair));
-                }
-                x = last + 1;
             }
             return inPlace;
         };

@@ -92,6 +92,19 @@ double MemClockOf(double cpu, std::int32_t divider) {
     return static_cast<double>(static_cast<long double>(cpu) / divider);
 }
 
+// A multiplier with at most 11 significant bits (a half step, an LDT multiplier) times a double
+// is exact in extended precision, so the clock stored from it is rounded once, from the exact
+// product: what the product of the two doubles gives.
+bool ProductExactInExtended(double multiplier) {
+    if (!std::isfinite(multiplier)) {
+        return false;
+    }
+    int exponent = 0;
+    const double significand = std::frexp(multiplier, &exponent);
+    const double scaled = std::ldexp(significand, 11);
+    return scaled == std::trunc(scaled);
+}
+
 // The CPU clock of a half step: the product is exact in extended precision (a half step has
 // at most six bits), so only the rounding to double rounds.
 double CPUClockOf(long double htt, int halfStep) {
@@ -205,6 +218,9 @@ OperatingPointChooser::OperatingPointChooser(const TuningLimits& limits) {
         }
     }
     ldtBound_ = static_cast<long double>(limits.LDTMax) * ClockTolerance;
+    for (int i = 0; i < LDTMultCount; ++i) {
+        ldtExact_[i] = ProductExactInExtended(LDTMults[i]);
+    }
     for (int k = 0; k < RatioCount; ++k) {
         if (RatioEnabled[k] != 0) {
             ratios_[ratioCount_++] = k;
@@ -433,6 +449,33 @@ OperatingPoint OperatingPointChooser::PointOf(double HTT, std::int32_t LDTIndex,
     return point;
 }
 
+void OperatingPointChooser::ClocksOf(const double* HTT, const std::int32_t* LDTIndex,
+                                     const ChoiceHint& pair, int count, double* CPUClock,
+                                     double* MemClock, double* LDTClock) const {
+    for (int i = 0; i < count; ++i) {
+        const std::int32_t index = LDTIndex[i];
+        if (index == NoIndex) {
+            LDTClock[i] = NoClock;
+        } else if (ldtExact_[index]) {
+            LDTClock[i] = LDTMults[index] * HTT[i];
+        } else {
+            LDTClock[i] = static_cast<double>(static_cast<long double>(LDTMults[index]) * HTT[i]);
+        }
+    }
+    if (pair.ratio == NoIndex) {
+        std::fill(CPUClock, CPUClock + count, NoClock);
+        std::fill(MemClock, MemClock + count, NoClock);
+        return;
+    }
+    // A half step of at most 50 has six significant bits: its product is rounded once.
+    const double multiplier = static_cast<double>(static_cast<long double>(pair.halfStep) / 2);
+    const std::int32_t divider = Dividers.divider[pair.ratio][pair.halfStep];
+    for (int i = 0; i < count; ++i) {
+        CPUClock[i] = HTT[i] * multiplier;
+        MemClock[i] = MemClockOf(CPUClock[i], divider);
+    }
+}
+
 // Between two HTTs every clock of a pair lies between its values at the two ends: each is a
 // product or quotient of the HTT with positive constants, rounded, and rounding keeps order.
 // So does each term of a score, a monotone function of its clock, and the score grows with
@@ -570,6 +613,21 @@ double ColumnToHTT(const TuningLimits& limits, std::int64_t x, std::int32_t widt
     }
     const long double span = static_cast<long double>(limits.HTTMax) - limits.HTTMin;
     return static_cast<double>(span * static_cast<long double>(x) / (width - 1) + limits.HTTMin);
+}
+
+void ColumnsToHTT(const TuningLimits& limits, std::int64_t first, int count, std::int32_t width,
+                  double* HTT) {
+    if (width <= 1) {
+        std::fill(HTT, HTT + count, limits.HTTMin);
+        return;
+    }
+    const long double span = static_cast<long double>(limits.HTTMax) - limits.HTTMin;
+    const long double columns = width - 1;
+    const long double minimum = limits.HTTMin;
+    for (int i = 0; i < count; ++i) {
+        HTT[i] =
+            static_cast<double>(span * static_cast<long double>(first + i) / columns + minimum);
+    }
 }
 
 } // namespace ratiowise

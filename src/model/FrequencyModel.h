@@ -109,6 +109,11 @@ class OperatingPointChooser {
     // (RatioIndex -1 for none), with the clocks derived from them.
     OperatingPoint PointOf(double HTT, std::int32_t LDTIndex, const ChoiceHint& pair) const;
 
+    // The clocks PointOf derives, for `count` HTTs that share one pair: the LDT multiplier of
+    // HTT[i] is LDTIndex[i] (NoIndex for none). A missing clock is -1.0.
+    void ClocksOf(const double* HTT, const std::int32_t* LDTIndex, const ChoiceHint& pair,
+                  int count, double* CPUClock, double* MemClock, double* LDTClock) const;
+
   private:
     int LastHalfStep(double HTT) const;
     long double CPUTerm(double cpu) const;
@@ -119,7 +124,8 @@ class OperatingPointChooser {
     int ldtOrder_[LDTMultCount] = {}; // the enabled LDT multipliers, largest first
     int ldtCount_ = 0;
     long double ldtBound_ = 0;
-    int ratios_[RatioCount] = {}; // the enabled ratios, in index order
+    bool ldtExact_[LDTMultCount] = {}; // whether the multiplier's products are rounded once
+    int ratios_[RatioCount] = {};      // the enabled ratios, in index order
     bool ratioEnabled_[RatioCount] = {};
     int ratioCount_ = 0;
     double CPUMax_ = 0;
@@ -147,5 +153,9 @@ OperatingPoint OperatingPointAt(const TuningLimits& limits, double HTT);
 // ((HTTMax - HTTMin) * x) / (width - 1) + HTTMin in extended precision, stored as a double.
 // A chart one pixel wide (or narrower) has its column stand for HTTMin.
 double ColumnToHTT(const TuningLimits& limits, std::int64_t x, std::int32_t width);
+
+// ColumnToHTT for the `count` columns from `first` on, into HTT[0] to HTT[count - 1].
+void ColumnsToHTT(const TuningLimits& limits, std::int64_t first, int count, std::int32_t width,
+                  double* HTT);
 
 } // namespace ratiowise
