@@ -184,6 +184,8 @@ static_assert(BlockColumns % PieceColumns == 0);
 // Columns chosen one by one, after a column from which no run of the same choice was found,
 // before runs are tried again.
 constexpr int OneByOneColumns = 8;
+// Columns chosen one by one in a row where the choice is estimated to change right ahead.
+constexpr int EdgeAheadColumns = 4;
 
 // A stretch of rows that two threads share from both ends: one takes them from the top, the
 // other from the bottom, until they meet. The faster thread so gets more, and each ends up
@@ -352,97 +354,86 @@ void DrawChart(Raster& canvas, std::int32_t width, std::int32_t height, const Tu
 
         // The columns of one piece of the block: HTT, operating point, colour and rows.
         // Returns whether each of them is drawn at its own place.
-        const auto workOut = [&](std::int64_t piece) {
-            ColumnRecord* const records = ownColumns.records.data();
-            std::uint32_t* const lineWords = ownColumns.lineWords.data();
-            const std::int64_t from = first + piece * PieceColumns;
-            const int count = static_cast<int>(std::min(end, from + PieceColumns) - from);
-            double htt[PieceColumns];
-            ColumnsToHTT(limits, from, count, width, htt);
-
-            // The choice at each column, and the clocks derived from it. Neighbouring columns
-            // nearly always make the same choice. It is made at the first column of a run and
-            // shown to hold over as many columns after it as halving finds (one test covers
-            // them all); where no run is found, as next to a change of the choice, the next
-            // few columns are chosen one by one before runs are tried again.
-            std::int32_t ldt[PieceColumns];
-            double clocks[3][PieceColumns];
-            ChoiceHint hint; // the choice of the column before: as a rule the choice here too
-            int oneByOne = 0;
-            for (int i = 0; i < count;) {
-                std::int32_t ldtIndex = NoIndex;
-                std::int32_t ratio = NoIndex;
-                const ChoiceHint pair{chooser.Choose(htt[i], hint, ldtIndex, ratio), ratio};
-                int last = i;
-                if (oneByOne > 0) {
-                    --oneByOne;
-                } else if (i + 1 < count) {
-                    for (int span = count - 1 - i; span >= 1 && last == i; span /= 2) {
-                        const double a = htt[i];
-                        const double b = htt[i + span];
-                        // The HTT moves monotonically with the column, either way.
-                        if (a < b ? chooser.PairHolds(pair, a, b) : chooser.PairHolds(pair, b, a)) {
-                            last = i + span;
-                        }
-                    }
-                    oneByOne = last == i ? OneByOneColumns : 0;
-                }
-                // The LDT multiplier changes monotonically with a positive HTT (as all HTTs
-                // of a run are), so one that both ends of a run take holds all along it.
-                const bool ldtHolds = last == i || chooser.LDTIndexAt(htt[last]) == ldtIndex;
-                ldt[i] = ldtIndex;
-                for (int k = i + 1; k <= last; ++k) {
-                    ldt[k] = ldtHolds ? ldtIndex : chooser.LDTIndexAt(htt[k]);
-                }
-                chooser.ClocksOf(htt + i, ldt + i, pair, last - i + 1, clocks[0] + i, clocks[1] + i,
-                                 clocks[2] + i);
-                i = last + 1;
+        // The HTT of column x.
+        const auto columnHTT = [&](std::int64_t x) { return ColumnToHTT(limits, x, width); };
+        // The choice along the block, run by run. Neighbouring columns nearly always make the
+        // same choice, over long runs. It is made at the first column of a run and shown to
+        // hold (one test covers them all) up to the column before the one where it is
+        // estimated to change; where that is not shown, over as many columns after it as
+        // halving finds within a piece, and where no run is found, as next to a change of the
+        // choice, the next few columns are chosen one by one before runs are tried again.
+        // Where the change is estimated right ahead, the next column is chosen on its own, a
+        // few times in a row at most (two pairs may tie nearly everywhere).
+        // Returns the last column of the run of `pair`, the choice at column x.
+        const auto runLast = [&](std::int64_t x, double httX, const ChoiceHint& pair, int& oneByOne,
+                                 int& edgeAhead) {
+            if (oneByOne > 0) {
+                --oneByOne;
+                return x;
             }
-
-            // Each column's place, rows, colour and line. The whole part of the column before
-            // (-1 before the first): floor of a double is exact as a double, so it is kept as
-            // one, with no conversion to an integer.
-            double previousWhole =
-                from == 0 ? -1.0 : std::floor(ColumnToHTT(limits, from - 1, width));
-            bool inPlace = true;
-            for (int i = 0; i < count; ++i) {
-                const std::int64_t x = from + i;
-                ColumnRecord& record = records[x - first];
-                const double HTT = htt[i];
-                std::int64_t rounded = 0;
-                record.column = columnScale.Decides(HTT, rounded)
-                                    ? rounded
-                                    : HTTToColumn(limits, width, HTT, x);
-                inPlace = inPlace && record.column == x;
-                std::uint8_t drawn = 0;
-                for (int c = 0; c < 3; ++c) {
-                    const double clock = clocks[c][i];
-                    record.clock[c] = clock;
-                    if (HasScale(curves[c]) && clock > curves[c].graphMinimum) {
-                        drawn |= static_cast<std::uint8_t>(1u << c);
-                        record.row[c] = rowScales[c].Decides(clock, rounded)
-                                            ? std::int64_t{height} - 1 - rounded
-                                            : rowOf(c, clock);
+            if (x + 1 >= end) {
+                return x;
+            }
+            const auto holdsTo = [&](std::int64_t last) {
+                const double a = httX;
+                const double b = columnHTT(last);
+                // The HTT moves monotonically with the column, either way.
+                return a < b ? chooser.PairHolds(pair, a, b) : chooser.PairHolds(pair, b, a);
+            };
+            const double httEnd = columnHTT(end - 1);
+            if (httEnd > httX) {
+                const double edge = chooser.RunEdge(pair, httX);
+                if (edge >= httEnd) {
+                    if (holdsTo(end - 1)) {
+                        return end - 1;
+                    }
+                } else if (edge >= httX) {
+                    // The HTT grows about evenly with the column: the column estimated to
+                    // reach the edge, and one more before it.
+                    const double part =
+                        (edge - httX) / (httEnd - httX) * static_cast<double>(end - 1 - x);
+                    const std::int64_t ahead =
+                        part >= 2 ? std::min(static_cast<std::int64_t>(part), end - 1 - x) - 1 : 0;
+                    if (ahead > 0 && holdsTo(x + ahead)) {
+                        edgeAhead = 0;
+                        return x + ahead;
+                    }
+                    if (ahead == 0 && edgeAhead < EdgeAheadColumns) {
+                        ++edgeAhead;
+                        return x;
                     }
                 }
-                record.drawn = drawn;
-                // White when all three clocks meet their minimums (a missing clock is -1.0).
-                const bool missesMinimum = clocks[0][i] < curves[0].minimum ||
-                                           clocks[1][i] < curves[1].minimum ||
-                                           clocks[2][i] < curves[2].minimum;
-                // The first column of each whole MHz is darker.
-                const double whole = std::floor(HTT);
-                const bool darker = whole > previousWhole;
-                previousWhole = whole;
-                record.shade =
-                    missesMinimum ? (darker ? DarkSilver : Silver) : (darker ? DarkWhite : White);
-                lineWords[x - first] = PixelFromColor(Shades.column[record.shade]);
             }
-            return inPlace;
+            std::int64_t last = x;
+            for (std::int64_t span = std::min(PieceColumns - 1, end - 1 - x);
+                 span >= 1 && last == x; span /= 2) {
+                if (holdsTo(x + span)) {
+                    last = x + span;
+                }
+            }
+            oneByOne = last == x ? OneByOneColumns : 0;
+            edgeAhead = 0;
+            return last;
         };
-        // All the columns of the block, in the room of the calling thread, once. Whether every
-        // column of the block is drawn at its own place (as in any chart whose HTTs stay apart
-        // from column to column) comes with them.
+        // The last column up to `last` that takes `ldt`, the LDT multiplier at column x. The
+        // multiplier changes monotonically with a positive HTT (as all HTTs of a run are), so
+        // the columns that take it lie together from x on.
+        const auto stretchLast = [&](std::int64_t x, std::int32_t ldt, std::int64_t last) {
+            if (last == x || chooser.LDTIndexAt(columnHTT(last)) == ldt) {
+                return last;
+            }
+            std::int64_t low = x; // takes it; `last` does not
+            while (last - low > 1) {
+                const std::int64_t middle = low + (last - low) / 2;
+                (chooser.LDTIndexAt(columnHTT(middle)) == ldt ? low : last) = middle;
+            }
+            return low;
+        };
+
+        // All the columns of the block (HTT, operating point, colour and rows), in the room of
+        // the calling thread, once; a piece of columns at a time. Whether every column of the
+        // block is drawn at its own place (as in any chart whose HTTs stay apart from column
+        // to column) comes with them.
         const auto workOutAll = [&] {
             if (ownColumns.block == block) {
                 return;
@@ -451,9 +442,80 @@ void DrawChart(Raster& canvas, std::int32_t width, std::int32_t height, const Tu
                 ownColumns.records.resize(static_cast<std::size_t>(blockColumns));
                 ownColumns.lineWords.resize(static_cast<std::size_t>(blockColumns));
             }
+            ColumnRecord* const records = ownColumns.records.data();
+            std::uint32_t* const lineWords = ownColumns.lineWords.data();
             bool inPlace = true;
-            for (std::int64_t piece = 0; first + piece * PieceColumns < end; ++piece) {
-                inPlace = workOut(piece) && inPlace;
+            // The whole part of the HTT of the column before (-1 before the first): floor of a
+            // double is exact as a double, so it is kept as one, with no conversion.
+            double previousWhole = first == 0 ? -1.0 : std::floor(columnHTT(first - 1));
+            ChoiceHint hint; // the choice of the column before: as a rule the choice here too
+            ChoiceHint pair; // the choice of the current run, which ends at pairLast
+            std::int64_t pairLast = first - 1;
+            std::int32_t ldt = NoIndex; // the LDT multiplier of the columns up to ldtLast
+            std::int64_t ldtLast = first - 1;
+            int oneByOne = 0;
+            int edgeAhead = 0;
+            double htt[PieceColumns];
+            std::int32_t ldtOf[PieceColumns];
+            double clocks[3][PieceColumns];
+            for (std::int64_t from = first; from < end; from += PieceColumns) {
+                const int count = static_cast<int>(std::min(end, from + PieceColumns) - from);
+                ColumnsToHTT(limits, from, count, width, htt);
+                // The operating point of each column of the piece, a stretch of one choice
+                // and one LDT multiplier at a time.
+                for (int i = 0; i < count;) {
+                    const std::int64_t x = from + i;
+                    if (x > pairLast) {
+                        std::int32_t ratio = NoIndex;
+                        pair = ChoiceHint{chooser.Choose(htt[i], hint, ldt, ratio), ratio};
+                        pairLast = runLast(x, htt[i], pair, oneByOne, edgeAhead);
+                        ldtLast = stretchLast(x, ldt, pairLast);
+                    } else if (x > ldtLast) {
+                        ldt = chooser.LDTIndexAt(htt[i]);
+                        ldtLast = stretchLast(x, ldt, pairLast);
+                    }
+                    const int n = static_cast<int>(std::min(ldtLast, from + count - 1) - x + 1);
+                    std::fill(ldtOf + i, ldtOf + i + n, ldt);
+                    chooser.ClocksOf(htt + i, ldtOf + i, pair, n, clocks[0] + i, clocks[1] + i,
+                                     clocks[2] + i);
+                    i += n;
+                }
+
+                // Each column's place, rows, colour and line.
+                for (int i = 0; i < count; ++i) {
+                    const std::int64_t x = from + i;
+                    ColumnRecord& record = records[x - first];
+                    const double HTT = htt[i];
+                    std::int64_t rounded = 0;
+                    record.column = columnScale.Decides(HTT, rounded)
+                                        ? rounded
+                                        : HTTToColumn(limits, width, HTT, x);
+                    inPlace = inPlace && record.column == x;
+                    std::uint8_t drawn = 0;
+                    for (int c = 0; c < 3; ++c) {
+                        const double clock = clocks[c][i];
+                        record.clock[c] = clock;
+                        if (HasScale(curves[c]) && clock > curves[c].graphMinimum) {
+                            drawn |= static_cast<std::uint8_t>(1u << c);
+                            record.row[c] = rowScales[c].Decides(clock, rounded)
+                                                ? std::int64_t{height} - 1 - rounded
+                                                : rowOf(c, clock);
+                        }
+                    }
+                    record.drawn = drawn;
+                    // White when all three clocks meet their minimums (a missing clock is
+                    // -1.0).
+                    const bool missesMinimum = clocks[0][i] < curves[0].minimum ||
+                                               clocks[1][i] < curves[1].minimum ||
+                                               clocks[2][i] < curves[2].minimum;
+                    // The first column of each whole MHz is darker.
+                    const double whole = std::floor(HTT);
+                    const bool darker = whole > previousWhole;
+                    previousWhole = whole;
+                    record.shade = missesMinimum ? (darker ? DarkSilver : Silver)
+                                                 : (darker ? DarkWhite : White);
+                    lineWords[x - first] = PixelFromColor(Shades.column[record.shade]);
+                }
             }
             ownColumns.inPlace = inPlace;
             ownColumns.block = block;

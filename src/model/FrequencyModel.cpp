@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <iterator>
+#include <limits>
 
 namespace ratiowise {
 
@@ -447,6 +448,56 @@ OperatingPoint OperatingPointChooser::PointOf(double HTT, std::int32_t LDTIndex,
     point.CPUMult = static_cast<double>(static_cast<long double>(pair.halfStep) / 2);
     FillClocks(point, Dividers.divider[pair.ratio][pair.halfStep]);
     return point;
+}
+
+double OperatingPointChooser::RunEdge(const ChoiceHint& pair, double low) const {
+    constexpr double nowhere = std::numeric_limits<double>::infinity();
+    if (!limitsFinite_ || !(low > 0) || !std::isfinite(low)) {
+        return std::numeric_limits<double>::quiet_NaN();
+    }
+    if (pair.ratio == NoIndex) {
+        // No pair qualifies at low, and then none above it.
+        return nowhere;
+    }
+    const int ownHalfStep = pair.halfStep;
+    if (pair.ratio < 0 || pair.ratio >= RatioCount || ownHalfStep < 1 ||
+        ownHalfStep > MaxHalfSteps) {
+        return std::numeric_limits<double>::quiet_NaN();
+    }
+    const int ownDivider = Dividers.divider[pair.ratio][ownHalfStep];
+    // It stops qualifying where its CPU clock or its memory clock passes the widened maximum.
+    double edge =
+        std::min(cpuBoundDouble_ * 2 / ownHalfStep, memBoundDouble_ * 2 * ownDivider / ownHalfStep);
+    // Another pair Q qualifying at low overtakes it where s_Q(h) - s_P(h) = h L(h) turns
+    // negative, L(h) = A - B h affine (see ScoreModel): at A / B where B is positive. A pair
+    // that does not qualify at low qualifies nowhere above it, and one with the same clocks
+    // never overtakes. All in double, with the reciprocals of the dividers: an estimate.
+    const double cpuWeightScale = 1 / (2 * static_cast<double>(cpuScale_ * cpuScale_));
+    const double memWeightScale = 1 / (2 * static_cast<double>(memScale_ * memScale_));
+    const double ownRatio = ownHalfStep * Reciprocals.reciprocal[pair.ratio][ownHalfStep];
+    const int lastAtLow = LastHalfStep(low);
+    for (int j = 1; j <= lastAtLow; ++j) {
+        const double cpuWeight = (ownHalfStep - j) * cpuWeightScale;
+        const double cpuPart = cpuWeight * CPUMax_;
+        const double cpuSlope = cpuWeight * (ownHalfStep + j) * 0.5;
+        for (int e = 0; e < ratioCount_; ++e) {
+            const int k = ratios_[e];
+            if (j == ownHalfStep && Dividers.divider[k][j] == ownDivider) {
+                continue;
+            }
+            const double ratio = j * Reciprocals.reciprocal[k][j];
+            if (low * 0.5 * ratio > memBoundDouble_) {
+                continue;
+            }
+            const double memWeight = (ownRatio - ratio) * memWeightScale;
+            const double A = 2 * (cpuPart + memWeight * MemMax_);
+            const double B = cpuSlope + memWeight * (ownRatio + ratio) * 0.5;
+            if (B > 0) {
+                edge = std::min(edge, std::max(low, A / B));
+            }
+        }
+    }
+    return std::isnan(edge) ? std::numeric_limits<double>::quiet_NaN() : edge;
 }
 
 void OperatingPointChooser::ClocksOf(const double* HTT, const std::int32_t* LDTIndex,

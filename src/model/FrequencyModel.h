@@ -105,6 +105,12 @@ class OperatingPointChooser {
     // shows at the cost of about one choice.
     bool PairHolds(const ChoiceHint& pair, double low, double high) const;
 
+    // An estimate of how far above `low` (positive) `pair`, the choice at low, stays the
+    // choice: the lowest HTT at which by the scores as real numbers another pair would overtake
+    // it or it would stop qualifying; infinity where neither lies ahead, NaN where nothing is
+    // estimated. Only an estimate, for where to look: PairHolds shows whether a range holds.
+    double RunEdge(const ChoiceHint& pair, double low) const;
+
     // The point at HTT for a choice already made there: the LDT multiplier and the pair
     // (RatioIndex -1 for none), with the clocks derived from them.
     OperatingPoint PointOf(double HTT, std::int32_t LDTIndex, const ChoiceHint& pair) const;
