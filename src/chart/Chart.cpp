@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstring>
+#include <emmintrin.h>
 #include <limits>
 #include <vector>
 
@@ -112,23 +113,49 @@ class QuickRound {
         quick_ = std::isfinite(width) && width != 0 && std::isnormal(factor_);
     }
 
-    // Whether the estimate decides the rounding of `value`; if so, the result is in `rounded`.
-    bool Decides(double value, std::int64_t& rounded) const {
+    // For `count` values: where the estimate decides the rounding of value[i], rounded[i] is
+    // the result as a double (an integer below 2^50 in size, so exact) and decided[i] is set
+    // (all ones); elsewhere decided[i] is 0. The estimate is rounded to an integer by adding
+    // and subtracting 1.5 x 2^52, which rounds to nearest, ties to even, in the current
+    // rounding mode (which the program never moves from that default) wherever it lies below
+    // 2^51 in size. Two values at a time, in SSE2, with no branch: an estimate that is too
+    // large, infinite or not a number fails the first test.
+    void Decide(const double* value, int count, double* rounded, std::int64_t* decided) const {
         if (!quick_) {
-            return false;
+            std::fill(decided, decided + count, 0);
+            return;
         }
-        const double estimate = (value - low_) * factor_;
-        if (!(std::fabs(estimate) < 0x1p50)) {
-            return false; // too large, infinite or not a number
+        const __m128d low = _mm_set1_pd(low_);
+        const __m128d factor = _mm_set1_pd(factor_);
+        const __m128d shifter = _mm_set1_pd(0x1.8p52);
+        const __m128d sign = _mm_set1_pd(-0.0);
+        const __m128d largest = _mm_set1_pd(0x1p50);
+        const __m128d half = _mm_set1_pd(0.5);
+        const __m128d relative = _mm_set1_pd(0x1p-48);
+        const __m128d least = _mm_set1_pd(0x1p-1000);
+        const auto decide = [&](__m128d v, __m128d& nearest) {
+            const __m128d estimate = _mm_mul_pd(_mm_sub_pd(v, low), factor);
+            nearest = _mm_sub_pd(_mm_add_pd(estimate, shifter), shifter);
+            const __m128d size = _mm_andnot_pd(sign, estimate);
+            const __m128d distance =
+                _mm_sub_pd(half, _mm_andnot_pd(sign, _mm_sub_pd(estimate, nearest)));
+            return _mm_castpd_si128(
+                _mm_and_pd(_mm_cmplt_pd(size, largest),
+                           _mm_cmpgt_pd(distance, _mm_add_pd(_mm_mul_pd(size, relative), least))));
+        };
+        int i = 0;
+        for (; i + 2 <= count; i += 2) {
+            __m128d nearest;
+            const __m128i ok = decide(_mm_loadu_pd(value + i), nearest);
+            _mm_storeu_pd(rounded + i, nearest);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(decided + i), ok);
         }
-        // Nearest, ties to even, in the current rounding mode, which the program never moves.
-        const std::int64_t nearest = std::llrint(estimate);
-        const double distance = 0.5 - std::fabs(estimate - static_cast<double>(nearest));
-        if (!(distance > std::fabs(estimate) * 0x1p-48 + 0x1p-1000)) {
-            return false;
+        if (i < count) {
+            __m128d nearest;
+            const __m128i ok = decide(_mm_set_sd(value[i]), nearest);
+            rounded[i] = _mm_cvtsd_f64(nearest);
+            decided[i] = _mm_cvtsi128_si64(ok);
         }
-        rounded = nearest;
-        return true;
     }
 
   private:
@@ -481,15 +508,22 @@ void DrawChart(Raster& canvas, std::int32_t width, std::int32_t height, const Tu
                     i += n;
                 }
 
-                // Each column's place, rows, colour and line.
+                // Each column's place and rows, estimated for the piece at once, and then its
+                // rows, colour and line.
+                double placeOf[PieceColumns];
+                std::int64_t placeDecided[PieceColumns];
+                columnScale.Decide(htt, count, placeOf, placeDecided);
+                double rowsOf[3][PieceColumns];
+                std::int64_t rowDecided[3][PieceColumns];
+                for (int c = 0; c < 3; ++c) {
+                    rowScales[c].Decide(clocks[c], count, rowsOf[c], rowDecided[c]);
+                }
                 for (int i = 0; i < count; ++i) {
                     const std::int64_t x = from + i;
                     ColumnRecord& record = records[x - first];
                     const double HTT = htt[i];
-                    std::int64_t rounded = 0;
-                    record.column = columnScale.Decides(HTT, rounded)
-                                        ? rounded
-                                        : HTTToColumn(limits, width, HTT, x);
+                    record.column = placeDecided[i] != 0 ? static_cast<std::int64_t>(placeOf[i])
+                                                         : HTTToColumn(limits, width, HTT, x);
                     inPlace = inPlace && record.column == x;
                     std::uint8_t drawn = 0;
                     for (int c = 0; c < 3; ++c) {
@@ -497,8 +531,9 @@ void DrawChart(Raster& canvas, std::int32_t width, std::int32_t height, const Tu
                         record.clock[c] = clock;
                         if (HasScale(curves[c]) && clock > curves[c].graphMinimum) {
                             drawn |= static_cast<std::uint8_t>(1u << c);
-                            record.row[c] = rowScales[c].Decides(clock, rounded)
-                                                ? std::int64_t{height} - 1 - rounded
+                            record.row[c] = rowDecided[c][i] != 0
+                                                ? std::int64_t{height} - 1 -
+                                                      static_cast<std::int64_t>(rowsOf[c][i])
                                                 : rowOf(c, clock);
                         }
                     }
