@@ -336,7 +336,12 @@ void DrawChart(Raster& canvas, std::int32_t width, std::int32_t height, const Tu
     const std::int64_t threads = workers.Threads() + 1;
     const std::int64_t stretches = (threads + 1) / 2;
 
-    // The words of the curves and of the minimum marks on each shade of column.
+    // The words of the columns' lines, of the curves and of the minimum marks on each shade of
+    // column.
+    std::uint32_t lineWordOf[ShadeCount] = {};
+    for (int shade = 0; shade < ShadeCount; ++shade) {
+        lineWordOf[shade] = PixelFromColor(Shades.column[shade]);
+    }
     std::uint32_t curveWords[3] = {};
     std::uint32_t markWords[ShadeCount][3] = {};
     for (int c = 0; c < 3; ++c) {
@@ -549,7 +554,7 @@ void DrawChart(Raster& canvas, std::int32_t width, std::int32_t height, const Tu
                     previousWhole = whole;
                     record.shade = missesMinimum ? (darker ? DarkSilver : Silver)
                                                  : (darker ? DarkWhite : White);
-                    lineWords[x - first] = PixelFromColor(Shades.column[record.shade]);
+                    lineWords[x - first] = lineWordOf[record.shade];
                 }
             }
             ownColumns.inPlace = inPlace;
