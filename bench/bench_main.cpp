@@ -12,6 +12,10 @@
 #include <algorithm>
 #include <benchmark/benchmark.h>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <pthread.h>
+#include <sched.h>
 #include <string>
 #include <vector>
 
@@ -151,9 +155,38 @@ void RegisterChartBenchmarks() {
     }
 }
 
+// RATIOWISE_BENCH_MAIN_CPU=n keeps the main thread (which fills the floor and draws the
+// one-thread charts) on processor n once the pool's threads have started, and leaves those
+// where the system puts them. On a machine whose processors write memory at different speeds,
+// this measures the placements one by one. Returns false where the setting is not a processor.
+bool PlaceMainThread() {
+    const char* setting = std::getenv("RATIOWISE_BENCH_MAIN_CPU");
+    if (setting == nullptr) {
+        return true;
+    }
+    char* rest = nullptr;
+    const long cpu = std::strtol(setting, &rest, 10);
+    if (rest == setting || *rest != '\0' || cpu < 0 || cpu >= CPU_SETSIZE) {
+        std::fprintf(stderr, "RATIOWISE_BENCH_MAIN_CPU: not a processor number: %s\n", setting);
+        return false;
+    }
+    Workers::Shared(); // its threads start with the whole process's processors
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    CPU_SET(static_cast<int>(cpu), &set);
+    if (pthread_setaffinity_np(pthread_self(), sizeof set, &set) != 0) {
+        std::fprintf(stderr, "RATIOWISE_BENCH_MAIN_CPU: cannot run on processor %ld\n", cpu);
+        return false;
+    }
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
+    if (!PlaceMainThread()) {
+        return 1;
+    }
     RegisterChartBenchmarks();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
