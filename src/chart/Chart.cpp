@@ -384,8 +384,6 @@ void DrawChart(Raster& canvas, std::int32_t width, std::int32_t height, const Tu
         static std::atomic<std::uint64_t> blocksWorkedOut{0};
         const std::uint64_t block = blocksWorkedOut.fetch_add(1) + 1;
 
-        // The columns of one piece of the block: HTT, operating point, colour and rows.
-        // Returns whether each of them is drawn at its own place.
         // The HTT of column x.
         const auto columnHTT = [&](std::int64_t x) { return ColumnToHTT(limits, x, width); };
         // The choice along the block, run by run. Neighbouring columns nearly always make the
