@@ -340,20 +340,33 @@ TEST_F(DefaultTables, RunsOfColumnsDeriveTheClocksOfEachPoint) {
         const int ratio = static_cast<int>(in.Pick(RatioCount + 1)) - 1;
         const ChoiceHint pair{ratio == NoIndex ? 0 : 1 + static_cast<int>(in.Pick(MaxHalfSteps)),
                               ratio};
-        double cpu[count], mem[count], ldtClock[count];
-        chooser.ClocksOf(htt, ldt, pair, count, cpu, mem, ldtClock);
-        for (int i = 0; i < count; ++i) {
+        // The clocks at HTT[i] with LDT multiplier `ldtIndex`, against the literal derivation.
+        const auto expectClocks = [&](int i, std::int32_t ldtIndex, double cpu, double mem,
+                                      double ldtClock) {
             OperatingPoint literal;
             literal.HTT = htt[i];
-            literal.LDTIndex = ldt[i];
+            literal.LDTIndex = ldtIndex;
             literal.RatioIndex = pair.ratio;
             literal.CPUMult = pair.ratio == NoIndex ? NoClock : pair.halfStep * 0.5;
             oracle::DeriveClocksLiteral(literal);
             OperatingPoint run = literal;
-            run.CPUClock = cpu[i];
-            run.MemClock = mem[i];
-            run.LDTClock = ldtClock[i];
-            ASSERT_NO_FATAL_FAILURE(ExpectSamePoint(run, literal)) << "round " << round;
+            run.CPUClock = cpu;
+            run.MemClock = mem;
+            run.LDTClock = ldtClock;
+            ExpectSamePoint(run, literal);
+        };
+        // One HTT at a time, each with its own multiplier, and all of them as one run with the
+        // first one's multiplier, as the chart asks for them.
+        double cpu[count], mem[count], ldtClock[count];
+        for (int i = 0; i < count; ++i) {
+            chooser.ClocksOf(htt + i, 1, ldt[i], pair, cpu + i, mem + i, ldtClock + i);
+            ASSERT_NO_FATAL_FAILURE(expectClocks(i, ldt[i], cpu[i], mem[i], ldtClock[i]))
+                << "round " << round;
+        }
+        chooser.ClocksOf(htt, count, ldt[0], pair, cpu, mem, ldtClock);
+        for (int i = 0; i < count; ++i) {
+            ASSERT_NO_FATAL_FAILURE(expectClocks(i, ldt[0], cpu[i], mem[i], ldtClock[i]))
+                << "round " << round << " in a run";
         }
 
         const std::int32_t width = static_cast<std::int32_t>(in.Pick(4)) == 0

@@ -84,7 +84,7 @@ TEST(Workers, RunFromInsideAPieceAndFromSeveralThreads) {
 }
 
 // Two threads drawing charts at once, with the program's shared pool and with a pool of three
-// threads (whose four threads share the columns as two pairs): each picture must be the
+// threads (whose four threads share the rows as two pairs): each picture must be the
 // literal one. A chart that finds the pool busy is drawn on its own thread alone, which must
 // then take on every share of the work itself.
 TEST_F(DefaultTables, ChartsDrawnAtOnceFromTwoThreadsAreExact) {

@@ -486,7 +486,6 @@ void DrawChart(Raster& canvas, std::int32_t width, std::int32_t height, const Tu
             int oneByOne = 0;
             int edgeAhead = 0;
             double htt[PieceColumns];
-            std::int32_t ldtOf[PieceColumns];
             double clocks[3][PieceColumns];
             for (std::int64_t from = first; from < end; from += PieceColumns) {
                 const int count = static_cast<int>(std::min(end, from + PieceColumns) - from);
@@ -505,8 +504,7 @@ void DrawChart(Raster& canvas, std::int32_t width, std::int32_t height, const Tu
                         ldtLast = stretchLast(x, ldt, pairLast);
                     }
                     const int n = static_cast<int>(std::min(ldtLast, from + count - 1) - x + 1);
-                    std::fill(ldtOf + i, ldtOf + i + n, ldt);
-                    chooser.ClocksOf(htt + i, ldtOf + i, pair, n, clocks[0] + i, clocks[1] + i,
+                    chooser.ClocksOf(htt + i, n, ldt, pair, clocks[0] + i, clocks[1] + i,
                                      clocks[2] + i);
                     i += n;
                 }

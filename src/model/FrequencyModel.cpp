@@ -106,6 +106,21 @@ bool ProductExactInExtended(double multiplier) {
     return scaled == std::trunc(scaled);
 }
 
+// Which LDT multipliers have products rounded once: constants alone, worked out once.
+struct LDTExactTable {
+    bool exact[LDTMultCount];
+};
+
+LDTExactTable MakeLDTExactTable() {
+    LDTExactTable table{};
+    for (int i = 0; i < LDTMultCount; ++i) {
+        table.exact[i] = ProductExactInExtended(LDTMults[i]);
+    }
+    return table;
+}
+
+const LDTExactTable LDTExact = MakeLDTExactTable();
+
 // The CPU clock of a half step: the product is exact in extended precision (a half step has
 // at most six bits), so only the rounding to double rounds.
 double CPUClockOf(long double htt, int halfStep) {
@@ -219,9 +234,6 @@ OperatingPointChooser::OperatingPointChooser(const TuningLimits& limits) {
         }
     }
     ldtBound_ = static_cast<long double>(limits.LDTMax) * ClockTolerance;
-    for (int i = 0; i < LDTMultCount; ++i) {
-        ldtExact_[i] = ProductExactInExtended(LDTMults[i]);
-    }
     for (int k = 0; k < RatioCount; ++k) {
         if (RatioEnabled[k] != 0) {
             ratios_[ratioCount_++] = k;
@@ -497,20 +509,23 @@ double OperatingPointChooser::RunEdge(const ChoiceHint& pair, double low) const 
             }
         }
     }
-    return std::isnan(edge) ? std::numeric_limits<double>::quiet_NaN() : edge;
+    return edge;
 }
 
-void OperatingPointChooser::ClocksOf(const double* HTT, const std::int32_t* LDTIndex,
-                                     const ChoiceHint& pair, int count, double* CPUClock,
-                                     double* MemClock, double* LDTClock) const {
-    for (int i = 0; i < count; ++i) {
-        const std::int32_t index = LDTIndex[i];
-        if (index == NoIndex) {
-            LDTClock[i] = NoClock;
-        } else if (ldtExact_[index]) {
-            LDTClock[i] = LDTMults[index] * HTT[i];
-        } else {
-            LDTClock[i] = static_cast<double>(static_cast<long double>(LDTMults[index]) * HTT[i]);
+void OperatingPointChooser::ClocksOf(const double* HTT, int count, std::int32_t LDTIndex,
+                                     const ChoiceHint& pair, double* CPUClock, double* MemClock,
+                                     double* LDTClock) const {
+    if (LDTIndex == NoIndex) {
+        std::fill(LDTClock, LDTClock + count, NoClock);
+    } else if (LDTExact.exact[LDTIndex]) {
+        const double multiplier = LDTMults[LDTIndex];
+        for (int i = 0; i < count; ++i) {
+            LDTClock[i] = multiplier * HTT[i];
+        }
+    } else {
+        const long double multiplier = LDTMults[LDTIndex];
+        for (int i = 0; i < count; ++i) {
+            LDTClock[i] = static_cast<double>(multiplier * HTT[i]);
         }
     }
     if (pair.ratio == NoIndex) {

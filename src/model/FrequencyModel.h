@@ -115,10 +115,10 @@ class OperatingPointChooser {
     // (RatioIndex -1 for none), with the clocks derived from them.
     OperatingPoint PointOf(double HTT, std::int32_t LDTIndex, const ChoiceHint& pair) const;
 
-    // The clocks PointOf derives, for `count` HTTs that share one pair: the LDT multiplier of
-    // HTT[i] is LDTIndex[i] (NoIndex for none). A missing clock is -1.0.
-    void ClocksOf(const double* HTT, const std::int32_t* LDTIndex, const ChoiceHint& pair,
-                  int count, double* CPUClock, double* MemClock, double* LDTClock) const;
+    // The clocks PointOf derives, for `count` HTTs that share one LDT multiplier (NoIndex for
+    // none) and one pair. A missing clock is -1.0.
+    void ClocksOf(const double* HTT, int count, std::int32_t LDTIndex, const ChoiceHint& pair,
+                  double* CPUClock, double* MemClock, double* LDTClock) const;
 
   private:
     int LastHalfStep(double HTT) const;
@@ -130,8 +130,7 @@ class OperatingPointChooser {
     int ldtOrder_[LDTMultCount] = {}; // the enabled LDT multipliers, largest first
     int ldtCount_ = 0;
     long double ldtBound_ = 0;
-    bool ldtExact_[LDTMultCount] = {}; // whether the multiplier's products are rounded once
-    int ratios_[RatioCount] = {};      // the enabled ratios, in index order
+    int ratios_[RatioCount] = {}; // the enabled ratios, in index order
     bool ratioEnabled_[RatioCount] = {};
     int ratioCount_ = 0;
     double CPUMax_ = 0;
