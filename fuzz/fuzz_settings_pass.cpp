@@ -62,8 +62,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                             again.CPUGMin, again.MemGMin, again.LDTGMin};
     for (int i = 0; i < 11; ++i) {
         FUZZ_CHECK(std::isfinite(after[i]));
-        // 15 significant digits: the written value is within a relative 5e-15 of the stored.
-        FUZZ_CHECK(std::fabs(after[i] - before[i]) <= std::fabs(before[i]) * 5.1e-15 ||
+        // 15 significant digits after a first rounding to 18: the written value is within half a
+        // unit of the 15th digit plus half a unit of the 18th (a relative 5.005e-15) of the
+        // stored, and reading it back adds at most one more rounding to double (1.12e-16).
+        FUZZ_CHECK(std::fabs(after[i] - before[i]) <= std::fabs(before[i]) * 5.12e-15 ||
                    std::fabs(before[i]) < 1e-300);
     }
     return 0;

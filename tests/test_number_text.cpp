@@ -67,6 +67,10 @@ TEST(NumberText, FormatTable) {
         // The first rounding to 18 digits goes to even: 2^-26 = 1.490116119384765625E-8.
         {1.490116119384765625e-8, 18, -1, "1.49011611938476562E-8"},
         {1.490116119384765625e-8, 17, -1, "1.4901161193847656E-8"},
+        // The stored value is 1.000000500000504999...: its 18 digits end in 505000, so the cut at
+        // 15 goes up, one unit further than a single rounding of the exact value would.
+        {1.000000500000505, 15, -1, "1.00000050000051"},
+        {1.000000500000505, 16, -1, "1.000000500000505"},
         // 2^-25 has exactly 18 digits, so nothing is rounded before the cut.
         {2.98023223876953125e-8, 17, -1, "2.9802322387695313E-8"},
     };
