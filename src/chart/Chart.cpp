@@ -386,6 +386,7 @@ void DrawChart(Raster& canvas, std::int32_t width, std::int32_t height, const Tu
 
         // The HTT of column x.
         const auto columnHTT = [&](std::int64_t x) { return ColumnToHTT(limits, x, width); };
+        const double httEnd = columnHTT(end - 1);
         // The choice along the block, run by run. Neighbouring columns nearly always make the
         // same choice, over long runs. It is made at the first column of a run and shown to
         // hold (one test covers them all) up to the column before the one where it is
@@ -410,7 +411,6 @@ void DrawChart(Raster& canvas, std::int32_t width, std::int32_t height, const Tu
                 // The HTT moves monotonically with the column, either way.
                 return a < b ? chooser.PairHolds(pair, a, b) : chooser.PairHolds(pair, b, a);
             };
-            const double httEnd = columnHTT(end - 1);
             if (httEnd > httX) {
                 const double edge = chooser.RunEdge(pair, httX);
                 if (edge >= httEnd) {

@@ -21,7 +21,9 @@ const char* const RatioNames[RatioCount] = {
 const unsigned char DefaultRatioEnabled[RatioCount] = {1, 0, 1, 0, 0, 1, 0, 1};
 unsigned char RatioEnabled[RatioCount] = {1, 0, 1, 0, 0, 1, 0, 1};
 
-const double LDTMults[LDTMultCount] = {1.0, 1.5, 2.0, 2.5, 3.0, 4.0, 5.0};
+// Constant here, so that their few significant bits are checked as the program is built; the
+// header's declaration gives them external linkage.
+constexpr double LDTMults[LDTMultCount] = {1.0, 1.5, 2.0, 2.5, 3.0, 4.0, 5.0};
 
 const unsigned char DefaultLDTMultEnabled[LDTMultCount] = {0, 0, 1, 1, 1, 1, 1};
 unsigned char LDTMultEnabled[LDTMultCount] = {0, 0, 1, 1, 1, 1, 1};
@@ -93,33 +95,25 @@ double MemClockOf(double cpu, std::int32_t divider) {
     return static_cast<double>(static_cast<long double>(cpu) / divider);
 }
 
-// A multiplier with at most 11 significant bits (a half step, an LDT multiplier) times a double
-// is exact in extended precision, so the clock stored from it is rounded once, from the exact
-// product: what the product of the two doubles gives.
-bool ProductExactInExtended(double multiplier) {
-    if (!std::isfinite(multiplier)) {
+// Whether a positive multiplier has at most 11 significant bits: its product with any double
+// is then exact in extended precision, so the clock stored from it is rounded once, from the
+// exact product, which is what the product of the two doubles gives.
+constexpr bool HasElevenBitsAtMost(double multiplier) {
+    if (!(multiplier > 0) || multiplier > 0x1p60 || multiplier < 0x1p-60) {
         return false;
     }
-    int exponent = 0;
-    const double significand = std::frexp(multiplier, &exponent);
-    const double scaled = std::ldexp(significand, 11);
-    return scaled == std::trunc(scaled);
-}
-
-// Which LDT multipliers have products rounded once: constants alone, worked out once.
-struct LDTExactTable {
-    bool exact[LDTMultCount];
-};
-
-LDTExactTable MakeLDTExactTable() {
-    LDTExactTable table{};
-    for (int i = 0; i < LDTMultCount; ++i) {
-        table.exact[i] = ProductExactInExtended(LDTMults[i]);
+    // Scaling by two is exact: bring the multiplier into [2^10, 2^11), where it must be whole.
+    while (multiplier >= 0x1p11) {
+        multiplier /= 2;
     }
-    return table;
+    while (multiplier < 0x1p10) {
+        multiplier *= 2;
+    }
+    return multiplier == static_cast<double>(static_cast<std::int64_t>(multiplier));
 }
 
-const LDTExactTable LDTExact = MakeLDTExactTable();
+static_assert(std::all_of(std::begin(LDTMults), std::end(LDTMults), HasElevenBitsAtMost),
+              "every LDT multiplier's clock is its product in double");
 
 // The CPU clock of a half step: the product is exact in extended precision (a half step has
 // at most six bits), so only the rounding to double rounds.
@@ -517,15 +511,11 @@ void OperatingPointChooser::ClocksOf(const double* HTT, int count, std::int32_t 
                                      double* LDTClock) const {
     if (LDTIndex == NoIndex) {
         std::fill(LDTClock, LDTClock + count, NoClock);
-    } else if (LDTExact.exact[LDTIndex]) {
+    } else {
+        // Rounded once, as every LDT multiplier has few enough bits (checked where they are).
         const double multiplier = LDTMults[LDTIndex];
         for (int i = 0; i < count; ++i) {
             LDTClock[i] = multiplier * HTT[i];
-        }
-    } else {
-        const long double multiplier = LDTMults[LDTIndex];
-        for (int i = 0; i < count; ++i) {
-            LDTClock[i] = static_cast<double>(multiplier * HTT[i]);
         }
     }
     if (pair.ratio == NoIndex) {
