@@ -97,6 +97,11 @@ package_test() (
     }
     [ -f "$deb" ] || fail "no $deb"
     [ "$(dpkg-deb -f "$deb" Version)" = "$version" ] || fail "package version"
+    # The font that the windows substitute, besides the libraries that dpkg-shlibdeps found.
+    local depends
+    depends=$(dpkg-deb -f "$deb" Depends)
+    echo "$depends" | grep -Eq '(^|, )fonts-liberation(,|$| )' || fail "Depends lacks fonts-liberation: $depends"
+    echo "$depends" | grep -q 'libqt6widgets6' || fail "Depends lacks the Qt libraries: $depends"
 
     if dpkg-query -W -f='${Status}' ratiowise 2>/dev/null | grep -q "install ok installed"; then
         if [ -n "${CI:-}" ]; then

@@ -1,6 +1,7 @@
 #include "gui/MainForm.h"
 
 #include "chart/Chart.h"
+#include "gui/Fonts.h"
 #include "gui/MoreOptForm.h"
 #include "text/Readout.h"
 
@@ -42,23 +43,6 @@ constexpr int SettingsPanelWidth = 129;
 constexpr int ReadoutStripHeight = 22;
 
 constexpr QRgb SilverPixel = PixelFromColor(clSilver);
-
-// The window's own font: "MS Sans Serif" at 8 points, falling back to the system sans.
-QFont WindowFont() {
-    QFont font(QStringLiteral("MS Sans Serif"));
-    font.setStyleHint(QFont::SansSerif);
-    font.setPointSize(8);
-    return font;
-}
-
-// The labels' and fields' font: "Arial" with a character height of 11 pixels (a
-// metric-compatible face stands in where Arial itself is missing).
-QFont ControlFont() {
-    QFont font(QStringLiteral("Arial"));
-    font.setStyleHint(QFont::SansSerif);
-    font.setPixelSize(11);
-    return font;
-}
 
 QColor ToQColor(TColor color) {
     return QColor::fromRgb(PixelFromColor(color));
@@ -208,15 +192,16 @@ void TfrmMain::BuildControls() {
     editHTTMax = MakeEdit(Panel2, Field::HTTMax, 360, controlFont);
     editHTTMin = MakeEdit(Panel2, Field::HTTMin, 336, controlFont);
 
-    // Two lines in the window's font. The width is that of the longer word where the face that
-    // stands in for the window font is wider than 47 pixels, so that no word is cut.
+    // Two lines in the window's font, 47 pixels wide, or as wide as the longer word and a
+    // little room where the face is wider ("Maximum" in Liberation Sans is 47 or 48 pixels,
+    // depending on the hinting); it still ends well before the field at 72.
     Label16 = new QLabel(QStringLiteral("Maximum multiplier"), Panel2);
     Label16->setObjectName(QStringLiteral("Label16"));
     Label16->setWordWrap(true);
     const QFontMetrics metrics(Label16->font());
     const int wordWidth = std::max(metrics.horizontalAdvance(QStringLiteral("Maximum")),
                                    metrics.horizontalAdvance(QStringLiteral("multiplier")));
-    const int label16Width = std::max(47, wordWidth + 1);
+    const int label16Width = std::max(47, wordWidth + 2);
     Label16->setGeometry(16, 94, label16Width, std::max(26, Label16->heightForWidth(label16Width)));
 
     editMaxMult = MakeEdit(Panel2, Field::MaxMult, 96, controlFont);

@@ -1,5 +1,6 @@
 #include "gui/MoreOptForm.h"
 
+#include "gui/Fonts.h"
 #include "gui/MainForm.h"
 #include "model/FrequencyModel.h"
 #include "text/NumberText.h"
@@ -18,18 +19,11 @@ namespace {
 
 using namespace ratiowise;
 
-QFont CaptionFont() {
-    QFont font(QStringLiteral("Arial"));
-    font.setStyleHint(QFont::SansSerif);
-    font.setPixelSize(11);
-    return font;
-}
-
 QLabel* MakeColumnCaption(QWidget* parent, const char* name, const char* caption, int left,
                           int width) {
     auto* label = new QLabel(QString::fromUtf8(caption), parent);
     label->setObjectName(QString::fromLatin1(name));
-    label->setFont(CaptionFont());
+    label->setFont(ControlFont());
     label->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     label->setGeometry(left, 0, width, 14);
     return label;
@@ -50,6 +44,11 @@ TfrmMoreOptions::TfrmMoreOptions(QWidget* owner)
     : QWidget(owner, Qt::Tool | Qt::WindowStaysOnTopHint) {
     setObjectName(QStringLiteral("frmMoreOptions"));
     setWindowTitle(QStringLiteral("More options"));
+    setFont(WindowFont());
+    // The check boxes put their caption 4 pixels after the box, as the platform this window
+    // comes from does; the wider gap of some styles would bring the longest ratio caption
+    // ("11:12 or 183MHz") up against the divider.
+    setStyleSheet(QStringLiteral("QCheckBox { spacing: 4px; }"));
     lblRatios = MakeColumnCaption(this, "lblRatios", "Enabled RAM ratios", 0, 113);
     lblLDTMults = MakeColumnCaption(this, "lblLDTMults", "Enabled LDT multipliers", 112, 129);
     // A sunken vertical line along x = 112 dividing the columns; FormCreate lengthens it.
