@@ -6,6 +6,7 @@
 #include "text/NumberText.h"
 #include "text/Readout.h"
 #include "text/Settings.h"
+#include "text/Table.h"
 
 #include <png.h>
 
@@ -233,21 +234,6 @@ std::string LocaleSeparator() {
     std::string sep = point != nullptr && *point != '\0' ? point : ".";
     std::setlocale(LC_NUMERIC, "C");
     return sep;
-}
-
-// A double that JSON reads back to the same double: the shortest round-trip form. An
-// infinity, which a clock can round to at the very top of the double range, is written as a
-// number that every JSON reader turns into an infinity again.
-std::string JsonNumber(double value) {
-    if (std::isnan(value)) {
-        return "null";
-    }
-    if (std::isinf(value)) {
-        return value < 0 ? "-1e999" : "1e999";
-    }
-    std::array<char, 64> buf{};
-    const auto res = std::to_chars(buf.data(), buf.data() + buf.size(), value);
-    return std::string(buf.data(), res.ptr);
 }
 
 std::string JsonString(std::string_view text) {
@@ -501,21 +487,6 @@ int CommandChart(const Options& options, const TuningLimits& limits) {
     return 0;
 }
 
-// A CSV field, quoted when it holds a comma, a quote or a line break; quotes are doubled.
-std::string CsvField(std::string_view text) {
-    if (text.find_first_of(",\"\r\n") == std::string_view::npos) {
-        return std::string(text);
-    }
-    std::string out = "\"";
-    for (const char c : text) {
-        out += c;
-        if (c == '"') {
-            out += '"';
-        }
-    }
-    return out + "\"";
-}
-
 int CommandTable(const Options& options, const TuningLimits& limits) {
     if (options.positional.size() != 1) {
         UsageError("table takes no arguments");
@@ -523,26 +494,19 @@ int CommandTable(const Options& options, const TuningLimits& limits) {
     const std::int32_t width = ParseSize("width", options.width);
     const std::string sep = options.separator ? *options.separator : LocaleSeparator();
     if (!options.json) {
-        std::printf("x,HTT,LDTIndex,CPUMult,RatioIndex,LDTClock,CPUClock,MemDivider,MemClock,"
-                    "lblHTT,lblLDT,lblCPU,lblMem\n");
+        std::fputs(TableCsvHeader().c_str(), stdout);
     }
     for (std::int32_t x = 0; x < width; ++x) {
-        const OperatingPoint p = OperatingPointAt(limits, ColumnToHTT(limits, x, width));
-        const ReadoutTexts t = ReadoutTextsFor(p, sep);
         std::string line;
         if (options.json) {
+            const OperatingPoint p = OperatingPointAt(limits, ColumnToHTT(limits, x, width));
+            const ReadoutTexts t = ReadoutTextsFor(p, sep);
             line = "{\"x\":" + std::to_string(x) + "," + PointJsonMembers(p) +
                    ",\"lblHTT\":" + JsonString(t.lblHTT) + ",\"lblLDT\":" + JsonString(t.lblLDT) +
                    ",\"lblCPU\":" + JsonString(t.lblCPU) + ",\"lblMem\":" + JsonString(t.lblMem) +
                    "}\n";
         } else {
-            const bool ratio = p.RatioIndex != NoIndex;
-            line = std::to_string(x) + "," + JsonNumber(p.HTT) + "," + std::to_string(p.LDTIndex) +
-                   "," + (ratio ? JsonNumber(p.CPUMult) : "") + "," + std::to_string(p.RatioIndex) +
-                   "," + JsonNumber(p.LDTClock) + "," + (ratio ? JsonNumber(p.CPUClock) : "") +
-                   "," + (ratio ? std::to_string(p.MemDivider) : "") + "," +
-                   JsonNumber(p.MemClock) + "," + CsvField(t.lblHTT) + "," + CsvField(t.lblLDT) +
-                   "," + CsvField(t.lblCPU) + "," + CsvField(t.lblMem) + "\n";
+            line = TableCsvRow(limits, x, width, sep);
         }
         std::fputs(line.c_str(), stdout);
     }
