@@ -4,26 +4,35 @@
 #include "gui/Fonts.h"
 #include "gui/MoreOptForm.h"
 #include "text/Readout.h"
+#include "text/Table.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>
+#include <QAction>
 #include <QApplication>
+#include <QBuffer>
+#include <QClipboard>
+#include <QDir>
+#include <QFileDialog>
 #include <QFocusEvent>
 #include <QFont>
 #include <QFontMetrics>
 #include <QFrame>
 #include <QIcon>
 #include <QImage>
+#include <QImageWriter>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
+#include <QMenu>
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPalette>
 #include <QPointer>
 #include <QPushButton>
+#include <QSaveFile>
 #include <QScreen>
 #include <QTimer>
 
@@ -130,6 +139,7 @@ TfrmMain::TfrmMain(QWidget* parent) : QWidget(parent) {
     Q_UNUSED(rolesInstalled);
     BuildControls();
     DescribeControls();
+    BuildChartMenu();
     TakeLocale();
     FormCreate();
 }
@@ -323,6 +333,7 @@ void TfrmMain::Redraw() {
     if (w >= 2) {
         DrawChart(ChartBitmap, w, h, Limits);
     }
+    EnableChartActions();
     update(Image1->geometry());
 }
 
@@ -372,7 +383,7 @@ bool TfrmMain::ConfigChanged() {
     }
     const SettingsPassResult result = RunSettingsPass(texts, Limits);
     if (!result.ok) {
-        ShowError(Fields[result.failedField].message);
+        ShowError(QString::fromUtf8(Fields[result.failedField].message));
         inSettingsPass_ = false;
         return false;
     }
@@ -384,15 +395,18 @@ bool TfrmMain::ConfigChanged() {
 
 // A modal box over the whole program: the message, the caption "Error", one OK button, no icon.
 // When it closes, the activation and the focus go back where they were.
-void TfrmMain::ShowError(const char* message) {
+void TfrmMain::ShowError(const QString& message) {
     const QPointer<QWidget> focused = QApplication::focusWidget();
-    QMessageBox box(QMessageBox::NoIcon, QStringLiteral("Error"), QString::fromUtf8(message),
-                    QMessageBox::Ok, this);
+    QMessageBox box(QMessageBox::NoIcon, QStringLiteral("Error"), message, QMessageBox::Ok, this);
     box.setWindowModality(Qt::ApplicationModal);
     box.button(QMessageBox::Ok)->setIcon(QIcon()); // a plain OK button, as in a system box
     box.exec();
-    // Not every platform hands the activation back when a modal box closes: ask for it, and
-    // put the focus back on the control that had it (a reason that starts no settings pass).
+    ReturnFocus(focused);
+}
+
+// Not every platform hands the activation back when a modal box or dialog closes: ask for it,
+// and put the focus back on the control that had it (a reason that starts no settings pass).
+void TfrmMain::ReturnFocus(QWidget* focused) {
     activateWindow();
     if (focused != nullptr && focused->window() == this) {
         focused->setFocus(Qt::ActiveWindowFocusReason);
@@ -413,6 +427,139 @@ void TfrmMain::editConfigKeyDown(QLineEdit* /*Sender*/, int Key) {
 
 void TfrmMain::Button1Click() {
     OptionsForm->setVisible(!OptionsForm->isVisible());
+}
+
+void TfrmMain::BuildChartMenu() {
+    // Window-wide shortcuts: they work wherever the focus is in the window (a field or the
+    // button), as the chart area itself takes no focus.
+    const auto makeAction = [this](const char* text, const char* description,
+                                   const QList<QKeySequence>& keys, void (TfrmMain::*slot)()) {
+        auto* action = new QAction(QString::fromUtf8(text), this);
+        action->setShortcuts(keys);
+        action->setShortcutContext(Qt::WindowShortcut);
+        action->setStatusTip(QString::fromUtf8(description));
+        action->setToolTip(QString::fromUtf8(description));
+        connect(action, &QAction::triggered, this, [this, slot] { (this->*slot)(); });
+        addAction(action);
+        return action;
+    };
+    actCopyChart = makeAction("Copy chart", "Copies the chart as a picture",
+                              QKeySequence::keyBindings(QKeySequence::Copy), &TfrmMain::CopyChart);
+    actCopyChart->setObjectName(QStringLiteral("actCopyChart"));
+    actSaveChart =
+        makeAction("Save chart as\u2026", "Saves the chart as a PNG picture",
+                   QKeySequence::keyBindings(QKeySequence::Save), &TfrmMain::SaveChartAs);
+    actSaveChart->setObjectName(QStringLiteral("actSaveChart"));
+    actCopyTable = makeAction(
+        "Copy table",
+        "Copies the chart's columns as a CSV table: the HTT, the operating point and the readout",
+        {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C)}, &TfrmMain::CopyTable);
+    actCopyTable->setObjectName(QStringLiteral("actCopyTable"));
+
+    ChartMenu = new QMenu(QStringLiteral("Chart"), this);
+    ChartMenu->setObjectName(QStringLiteral("ChartMenu"));
+    ChartMenu->setAccessibleName(QStringLiteral("Chart"));
+    ChartMenu->addAction(actCopyChart);
+    ChartMenu->addAction(actSaveChart);
+    ChartMenu->addSeparator();
+    ChartMenu->addAction(actCopyTable);
+
+    Image1->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(Image1, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& pos) { ChartMenu->popup(Image1->mapToGlobal(pos)); });
+
+    AskSavePath = [this] {
+        QFileDialog dialog(this, QStringLiteral("Save chart as"));
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setNameFilter(QStringLiteral("PNG picture (*.png)"));
+        dialog.setDefaultSuffix(QStringLiteral("png"));
+        dialog.selectFile(QStringLiteral("ratiowise-chart.png"));
+        return dialog.exec() == QDialog::Accepted ? dialog.selectedFiles().value(0) : QString();
+    };
+}
+
+// There is a chart to copy or save once the chart area is two columns wide; a narrower area
+// shows plain silver.
+void TfrmMain::EnableChartActions() {
+    const bool drawn = ChartBitmap.Width() >= 2 && ChartBitmap.Height() >= 1;
+    for (QAction* action : {actCopyChart, actSaveChart, actCopyTable}) {
+        action->setEnabled(drawn);
+    }
+}
+
+QImage TfrmMain::ChartImage() const {
+    return QImage(reinterpret_cast<const uchar*>(ChartBitmap.Pixels()), ChartBitmap.Width(),
+                  ChartBitmap.Height(), static_cast<qsizetype>(ChartBitmap.BytesPerLine()),
+                  QImage::Format_RGB32)
+        .copy();
+}
+
+void TfrmMain::CopyChart() {
+    if (actCopyChart->isEnabled()) {
+        QGuiApplication::clipboard()->setImage(ChartImage());
+    }
+}
+
+void TfrmMain::SaveChartAs() {
+    if (!actSaveChart->isEnabled()) {
+        return;
+    }
+    const QPointer<QWidget> focused = QApplication::focusWidget();
+    const QString path = AskSavePath ? AskSavePath() : QString();
+    // The dialog took the activation; leaving the field that way applied nothing.
+    ReturnFocus(focused);
+    if (!path.isEmpty()) {
+        SaveChart(path);
+    }
+}
+
+bool TfrmMain::SaveChart(const QString& path) {
+    // Qt's PNG writer encodes into memory first: written to the file piece by piece, a failing
+    // write would lose its reason inside the writer.
+    QByteArray png;
+    QString reason;
+    {
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        QImageWriter writer(&buffer, QByteArrayLiteral("png"));
+        if (!writer.write(ChartImage())) {
+            reason = writer.errorString();
+        }
+    }
+    // QSaveFile writes into a temporary file next to the target and renames it over the target
+    // only once everything is written; otherwise the temporary file goes with it.
+    QSaveFile file(path);
+    if (reason.isEmpty() && !file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
+        reason = file.errorString();
+    }
+    if (reason.isEmpty()) {
+        // A write can end short (a file size limit, a full disk); the next one then fails with
+        // the reason.
+        for (qsizetype done = 0; done < png.size();) {
+            const qint64 written = file.write(png.constData() + done, png.size() - done);
+            if (written <= 0) {
+                reason = file.errorString();
+                break;
+            }
+            done += written;
+        }
+        if (reason.isEmpty() && !file.commit()) {
+            reason = file.errorString();
+        }
+    }
+    if (reason.isEmpty()) {
+        return true;
+    }
+    ShowError(QStringLiteral("Cannot save the chart as \"%1\": %2")
+                  .arg(QDir::toNativeSeparators(path), reason));
+    return false;
+}
+
+void TfrmMain::CopyTable() {
+    if (actCopyTable->isEnabled()) {
+        QGuiApplication::clipboard()->setText(
+            QString::fromStdString(TableCsv(Limits, ChartBitmap.Width(), separator_)));
+    }
 }
 
 void TfrmMain::TakeLocale() {
@@ -478,8 +625,31 @@ bool TfrmMain::eventFilter(QObject* watched, QEvent* event) {
         return true;
     }
 
+    // Enter and keypad Enter on the focused button click it, as on every desktop; the button is
+    // no default button, so Enter in a field never clicks it.
+    if (watched == Button1 && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && !key->isAutoRepeat()) {
+            Button1->click();
+            return true;
+        }
+        return false;
+    }
+
     auto* edit = qobject_cast<QLineEdit*>(watched);
     if (edit == nullptr || std::find(fields_.begin(), fields_.end(), edit) == fields_.end()) {
+        return false;
+    }
+
+    if (event->type() == QEvent::ShortcutOverride) {
+        // Ctrl+C belongs to the field while it has selected text; with nothing selected it is
+        // the window's "Copy chart". A field claims every copy key for itself, so the filter
+        // declines it for the field when there is nothing to copy.
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->matches(QKeySequence::Copy) && !edit->hasSelectedText()) {
+            event->ignore();
+            return true;
+        }
         return false;
     }
 

@@ -12,11 +12,15 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 
+class QAction;
 class QFrame;
+class QImage;
 class QLabel;
 class QLineEdit;
+class QMenu;
 class QMouseEvent;
 class QPushButton;
 class TfrmMoreOptions;
@@ -73,6 +77,16 @@ class TfrmMain : public QWidget {
     // The options window, created hidden with this window as its owner.
     TfrmMoreOptions* OptionsForm = nullptr;
 
+    // Keeping and sharing the chart: the chart area's context menu, and the same actions on
+    // the window's shortcuts. None of them changes the settings or the chart.
+    QMenu* ChartMenu = nullptr;
+    QAction* actCopyChart = nullptr; // Ctrl+C: the raster to the clipboard as an image
+    QAction* actSaveChart = nullptr; // Ctrl+S: the raster into a PNG file
+    QAction* actCopyTable = nullptr; // Ctrl+Shift+C: the table of the chart's columns as CSV
+    // Asks where to save the chart; an empty text when the user cancels. A file dialog by
+    // default; tests put their own answer here.
+    std::function<QString()> AskSavePath;
+
     // Handlers.
     void FormCreate();
     void FormResize();
@@ -86,6 +100,19 @@ class TfrmMain : public QWidget {
     void Button1Click();
     // Renders the chart into ChartBitmap at its size and brings it to the screen.
     void Redraw();
+
+    // The chart as shown, one image pixel to one raster pixel (a copy).
+    QImage ChartImage() const;
+    void CopyChart();
+    // Asks for a file (AskSavePath) and saves the chart into it.
+    void SaveChartAs();
+    // Writes the chart as PNG into `path`: into a temporary file in the same folder that takes
+    // the name only once it is complete. On failure shows one error box naming the file and the
+    // reason, and leaves no file behind. Returns whether the chart was saved.
+    bool SaveChart(const QString& path);
+    // The CSV table of the chart's columns (as ratiowise-cli table prints it for the chart's
+    // width and these settings) to the clipboard as text.
+    void CopyTable();
 
     // The fields in the order the settings pass reads them (and the tab order).
     const std::array<QLineEdit*, ratiowise::FieldCount>& ConfigFields() const { return fields_; }
@@ -112,7 +139,10 @@ class TfrmMain : public QWidget {
     void AlignControls();
     void FormPaint();
     void TakeLocale();
-    void ShowError(const char* message);
+    void BuildChartMenu();
+    void EnableChartActions();
+    void ShowError(const QString& message);
+    void ReturnFocus(QWidget* focused);
     void FieldLeft(QWidget* old, QWidget* now);
     QPointF ChartAreaPosition(const QMouseEvent& event) const;
     void ChartAreaMouseMove(QPointF pos);

@@ -452,6 +452,30 @@ class GuiTest : public QObject {
         QCOMPARE(boxes->seen.size(), 1);
     }
 
+    // Enter and keypad Enter on the focused button click it, reached and pressed through real
+    // keys; Enter in a field only runs the pass, as the button is no default button.
+    void enterOnTheButtonClicksIt() {
+        QVERIFY(!window->Button1->isDefault());
+        QVERIFY(!window->Button1->autoDefault());
+        boxes->seen.clear();
+        Type(window->editHTTMax, QStringLiteral("290"));
+        QTest::keyClick(window->editHTTMax, Qt::Key_Return);
+        QCOMPARE(window->Limits.HTTMax, 290.0);
+        QVERIFY(!window->OptionsForm->isVisible());
+
+        QTest::keyClick(window->editHTTMax, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), window->Button1);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QVERIFY(window->OptionsForm->isVisible());
+        QTRY_VERIFY(window->isActiveWindow());
+        QTRY_COMPARE(QApplication::focusWidget(), window->Button1);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Enter, Qt::KeypadModifier);
+        QVERIFY(!window->OptionsForm->isVisible());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+        QVERIFY(window->OptionsForm->isVisible());
+        QVERIFY(boxes->seen.isEmpty());
+    }
+
     void readoutAtColumn_data() {
         QTest::addColumn<int>("width");
         QTest::addColumn<int>("x");
