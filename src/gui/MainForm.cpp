@@ -398,6 +398,7 @@ bool TfrmMain::ConfigChanged() {
 void TfrmMain::ShowError(const QString& message) {
     const QPointer<QWidget> focused = QApplication::focusWidget();
     QMessageBox box(QMessageBox::NoIcon, QStringLiteral("Error"), message, QMessageBox::Ok, this);
+    box.setFont(WindowFont()); // a window of its own: it would take the application's font
     box.setWindowModality(Qt::ApplicationModal);
     box.button(QMessageBox::Ok)->setIcon(QIcon()); // a plain OK button, as in a system box
     box.exec();
@@ -459,6 +460,8 @@ void TfrmMain::BuildChartMenu() {
     ChartMenu = new QMenu(QStringLiteral("Chart"), this);
     ChartMenu->setObjectName(QStringLiteral("ChartMenu"));
     ChartMenu->setAccessibleName(QStringLiteral("Chart"));
+    // A popup is a window of its own and takes the application's font, not this window's.
+    ChartMenu->setFont(WindowFont());
     ChartMenu->addAction(actCopyChart);
     ChartMenu->addAction(actSaveChart);
     ChartMenu->addSeparator();
@@ -470,6 +473,7 @@ void TfrmMain::BuildChartMenu() {
 
     AskSavePath = [this] {
         QFileDialog dialog(this, QStringLiteral("Save chart as"));
+        dialog.setFont(WindowFont());
         dialog.setAcceptMode(QFileDialog::AcceptSave);
         dialog.setNameFilter(QStringLiteral("PNG picture (*.png)"));
         dialog.setDefaultSuffix(QStringLiteral("png"));
