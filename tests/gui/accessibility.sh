@@ -55,19 +55,7 @@ fail() {
 
 start_xvfb 1600x1000
 
-# The accessibility bus, announced on the session bus as org.a11y.Bus.
-"$launcher" --launch-immediately >"$work/bus.log" 2>&1 &
-bus_pid=$!
-ready=""
-for _ in $(seq 100); do
-    if dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus \
-        org.freedesktop.DBus.NameHasOwner string:org.a11y.Bus 2>/dev/null | grep -q true; then
-        ready=1
-        break
-    fi
-    sleep 0.1
-done
-[[ -n "$ready" ]] || fail "the accessibility bus did not start"
+start_accessibility_bus
 
 export QT_QPA_PLATFORM=xcb
 export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1

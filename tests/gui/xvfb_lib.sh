@@ -19,16 +19,67 @@ require_tools() {
     fi
 }
 
-# start_xvfb WIDTHxHEIGHT: an X server on a free display number of its own choosing; sets
-# xvfb_pid and DISPLAY.
+# start_xvfb WIDTHxHEIGHT: an X server of its own on a display number that no other X server on
+# the machine holds; sets xvfb_pid and DISPLAY.
+#
+# The number is taken the way X servers agree on one: a display whose lock file
+# (/tmp/.X<n>-lock) or socket (/tmp/.X11-unix/X<n>) exists belongs to someone else and is passed
+# over, and the server started on a free one takes its lock file atomically, failing when another
+# live server got there first, in which case the next number is tried. Xvfb's own choice
+# (-displayfd) is not used: it takes no lock file, so programs that go by lock files pick the same
+# number, and it ignores the lock files of others, so it replaces the socket of a server that
+# listens on its socket file only (started with -nolisten local, or in another network
+# namespace): that server's new clients then land on the test's server and vanish with it.
 start_xvfb() {
-    Xvfb -displayfd 3 -screen 0 "$1x24" -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-    xvfb_pid=$!
+    local size=$1 display _
+    local ready=""
+    # Xvfb signals its parent with SIGUSR1 once it accepts clients, when it finds the signal
+    # ignored at its start (and again at every server reset, which -noreset rules out; the
+    # shell keeps catching it all the same, as the default action would end the test).
+    trap 'ready=1' USR1
+    display=$((100 + $$ % 800))
+    for _ in $(seq 30); do
+        if [[ ! -e "/tmp/.X$display-lock" && ! -e "/tmp/.X11-unix/X$display" ]]; then
+            ready=""
+            (
+                trap '' USR1
+                exec Xvfb ":$display" -screen 0 "${size}x24" -nolisten tcp -noreset
+            ) 2>"$work/xvfb.log" &
+            xvfb_pid=$!
+            for _ in $(seq 300); do
+                [[ -n "$ready" ]] && break
+                kill -0 "$xvfb_pid" 2>/dev/null || break
+                sleep 0.1
+            done
+            if [[ -n "$ready" ]]; then
+                trap : USR1
+                export DISPLAY=":$display"
+                return 0
+            fi
+            # Another server holds this number (or this one hung): on to the next.
+            kill "$xvfb_pid" 2>/dev/null || true
+            wait "$xvfb_pid" 2>/dev/null || true
+        fi
+        display=$((display + 1))
+    done
+    trap : USR1
+    xvfb_pid=""
+    fail "Xvfb did not start on any of 30 display numbers: $(cat "$work/xvfb.log")"
+}
+
+# start_accessibility_bus: the desktop's accessibility bus (AT-SPI) of this session, announced
+# on the session bus as org.a11y.Bus; sets bus_pid. Needs a session bus of its own
+# (dbus-run-session) and `launcher`, the path of at-spi-bus-launcher.
+start_accessibility_bus() {
+    "$launcher" --launch-immediately >"$work/bus.log" 2>&1 &
+    bus_pid=$!
     local _
     for _ in $(seq 100); do
-        [[ -s "$work/display" ]] && break
+        if dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus \
+            org.freedesktop.DBus.NameHasOwner string:org.a11y.Bus 2>/dev/null | grep -q true; then
+            return 0
+        fi
         sleep 0.1
     done
-    [[ -s "$work/display" ]] || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
-    export DISPLAY=":$(head -n1 "$work/display")"
+    fail "the accessibility bus did not start"
 }
