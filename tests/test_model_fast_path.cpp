@@ -145,17 +145,17 @@ TEST_F(DefaultTables, FastChoiceMatchesTheLiteralAtTheMemoryBoundAndNearTies) {
 }
 
 // The literal choice's pair at an HTT: half steps and ratio (0 and -1 for none).
-ChoiceHint LiteralPair(const TuningLimits& l, double htt) {
+Pair LiteralPair(const TuningLimits& l, double htt) {
     double mult = -1;
     std::int32_t ldt = NoIndex;
     std::int32_t ratio = NoIndex;
     oracle::ChooseOperatingPointLiteral(l, htt, mult, ldt, ratio);
-    return ChoiceHint{ratio == NoIndex ? 0 : static_cast<int>(mult * 2), ratio};
+    return Pair{ratio == NoIndex ? 0 : static_cast<int>(mult * 2), ratio};
 }
 
 // Whether two pairs name the same choice: a pair without a ratio names none, whatever its half
 // step says.
-bool SamePair(const ChoiceHint& a, const ChoiceHint& b) {
+bool SamePair(const Pair& a, const Pair& b) {
     return a.ratio == b.ratio && (a.ratio == NoIndex || a.halfStep == b.halfStep);
 }
 
@@ -202,9 +202,9 @@ TEST_F(DefaultTables, APairShownToHoldOverARangeIsTheChoiceThroughout) {
             continue;
         }
         const OperatingPointChooser chooser(l);
-        ChoiceHint pair{static_cast<int>(in.Pick(52)), static_cast<int>(in.Pick(9)) - 1};
+        Pair pair{static_cast<int>(in.Pick(52)), static_cast<int>(in.Pick(9)) - 1};
         if (in.Pick(3) != 0) {
-            ChoiceHint none;
+            Pair none;
             std::int32_t ldt = NoIndex;
             pair.halfStep = chooser.Choose(in.Uniform(low, high), none, ldt, pair.ratio);
         }
@@ -214,7 +214,7 @@ TEST_F(DefaultTables, APairShownToHoldOverARangeIsTheChoiceThroughout) {
         ++shown;
         shownNearTies += round % 3 == 1 ? 1 : 0;
         const auto expectChoice = [&](double htt) {
-            const ChoiceHint literal = LiteralPair(l, htt);
+            const Pair literal = LiteralPair(l, htt);
             ASSERT_TRUE(SamePair(literal, pair))
                 << "HTT " << htt << " in " << low << " .. " << high << ": literal "
                 << literal.halfStep << "/" << literal.ratio << ", shown " << pair.halfStep << "/"
@@ -259,16 +259,16 @@ TEST_F(DefaultTables, APairIsNeverShownToHoldPastTheSwitchOfTheChoice) {
         }
         const OperatingPointChooser chooser(l);
         const double step = in.Uniform(0.01, 2);
-        ChoiceHint previous = LiteralPair(l, from);
+        Pair previous = LiteralPair(l, from);
         for (int n = 1; n <= 40; ++n) {
             double below = from + step * (n - 1);
             double above = from + step * n;
-            const ChoiceHint next = LiteralPair(l, above);
+            const Pair next = LiteralPair(l, above);
             if (SamePair(next, previous)) {
                 continue;
             }
             // The first double at which the choice is no longer `previous`.
-            const ChoiceHint before = previous;
+            const Pair before = previous;
             previous = next;
             while (std::nextafter(below, above) < above) {
                 const double middle = below + (above - below) / 2;
@@ -301,7 +301,7 @@ TEST_F(DefaultTables, HintsNeverChangeTheChoice) {
         TuningLimits l = in.Limits();
         in.Flags();
         const OperatingPointChooser chooser(l);
-        ChoiceHint carried; // carried from one HTT to the next, as along a chart
+        Pair carried; // carried from one HTT to the next, as along a chart
         const double from = in.Pick(3) == 0 ? in.Value(400) : in.Uniform(50, 400);
         const double step = in.Pick(2) == 0 ? in.Uniform(-2, 2) : in.Value(1);
         for (int n = 0; n < 20; ++n) {
@@ -310,8 +310,8 @@ TEST_F(DefaultTables, HintsNeverChangeTheChoice) {
                 break;
             }
             const OperatingPoint literal = oracle::OperatingPointAtLiteral(l, htt);
-            ChoiceHint random{static_cast<int>(in.Pick(53)) - 1, static_cast<int>(in.Pick(10)) - 1};
-            for (ChoiceHint* hint : {&carried, &random}) {
+            Pair random{static_cast<int>(in.Pick(53)) - 1, static_cast<int>(in.Pick(10)) - 1};
+            for (Pair* hint : {&carried, &random}) {
                 ASSERT_NO_FATAL_FAILURE(ExpectSamePoint(chooser.At(htt, *hint), literal));
             }
         }
@@ -338,8 +338,7 @@ TEST_F(DefaultTables, RunsOfColumnsDeriveTheClocksOfEachPoint) {
             ldt[i] = static_cast<std::int32_t>(in.Pick(LDTMultCount + 1)) - 1;
         }
         const int ratio = static_cast<int>(in.Pick(RatioCount + 1)) - 1;
-        const ChoiceHint pair{ratio == NoIndex ? 0 : 1 + static_cast<int>(in.Pick(MaxHalfSteps)),
-                              ratio};
+        const Pair pair{ratio == NoIndex ? 0 : 1 + static_cast<int>(in.Pick(MaxHalfSteps)), ratio};
         // The clocks at HTT[i] with LDT multiplier `ldtIndex`, against the literal derivation.
         const auto expectClocks = [&](int i, std::int32_t ldtIndex, double cpu, double mem,
                                       double ldtClock) {

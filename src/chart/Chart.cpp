@@ -396,7 +396,7 @@ void DrawChart(Raster& canvas, std::int32_t width, std::int32_t height, const Tu
         // Where the change is estimated right ahead, the next column is chosen on its own, a
         // few times in a row at most (two pairs may tie nearly everywhere).
         // Returns the last column of the run of `pair`, the choice at column x.
-        const auto runLast = [&](std::int64_t x, double httX, const ChoiceHint& pair, int& oneByOne,
+        const auto runLast = [&](std::int64_t x, double httX, const Pair& pair, int& oneByOne,
                                  int& edgeAhead) {
             if (oneByOne > 0) {
                 --oneByOne;
@@ -478,8 +478,8 @@ void DrawChart(Raster& canvas, std::int32_t width, std::int32_t height, const Tu
             // The whole part of the HTT of the column before (-1 before the first): floor of a
             // double is exact as a double, so it is kept as one, with no conversion.
             double previousWhole = first == 0 ? -1.0 : std::floor(columnHTT(first - 1));
-            ChoiceHint hint; // the choice of the column before: as a rule the choice here too
-            ChoiceHint pair; // the choice of the current run, which ends at pairLast
+            Pair hint; // the choice of the column before: as a rule the choice here too
+            Pair pair; // the choice of the current run, which ends at pairLast
             std::int64_t pairLast = first - 1;
             std::int32_t ldt = NoIndex; // the LDT multiplier of the columns up to ldtLast
             std::int64_t ldtLast = first - 1;
@@ -496,7 +496,7 @@ void DrawChart(Raster& canvas, std::int32_t width, std::int32_t height, const Tu
                     const std::int64_t x = from + i;
                     if (x > pairLast) {
                         std::int32_t ratio = NoIndex;
-                        pair = ChoiceHint{chooser.Choose(htt[i], hint, ldt, ratio), ratio};
+                        pair = Pair{chooser.Choose(htt[i], hint, ldt, ratio), ratio};
                         pairLast = runLast(x, htt[i], pair, oneByOne, edgeAhead);
                         ldtLast = stretchLast(x, ldt, pairLast);
                     } else if (x > ldtLast) {

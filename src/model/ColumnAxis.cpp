@@ -1,0 +1,30 @@
+#include "model/ColumnAxis.h"
+
+#include <algorithm>
+
+namespace ratiowise {
+
+double ColumnToHTT(const TuningLimits& limits, std::int64_t x, std::int32_t width) {
+    if (width <= 1) {
+        return limits.HTTMin;
+    }
+    const long double span = static_cast<long double>(limits.HTTMax) - limits.HTTMin;
+    return static_cast<double>(span * static_cast<long double>(x) / (width - 1) + limits.HTTMin);
+}
+
+void ColumnsToHTT(const TuningLimits& limits, std::int64_t first, int count, std::int32_t width,
+                  double* HTT) {
+    if (width <= 1) {
+        std::fill(HTT, HTT + count, limits.HTTMin);
+        return;
+    }
+    const long double span = static_cast<long double>(limits.HTTMax) - limits.HTTMin;
+    const long double columns = width - 1;
+    const long double minimum = limits.HTTMin;
+    for (int i = 0; i < count; ++i) {
+        HTT[i] =
+            static_cast<double>(span * static_cast<long double>(first + i) / columns + minimum);
+    }
+}
+
+} // namespace ratiowise

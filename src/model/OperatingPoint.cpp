@@ -1,0 +1,42 @@
+#include "model/OperatingPoint.h"
+
+#include "model/OperatingPointChooser.h"
+#include "model/detail/Clocks.h"
+
+#include <cmath>
+
+namespace ratiowise {
+
+using detail::Dividers;
+using detail::FillClocks;
+
+void ChooseOperatingPoint(const TuningLimits& limits, double HTT, double& CPUMult,
+                          std::int32_t& LDTIndex, std::int32_t& RatioIndex) {
+    Pair none;
+    const int halfStep = OperatingPointChooser(limits).Choose(HTT, none, LDTIndex, RatioIndex);
+    if (RatioIndex != NoIndex) {
+        CPUMult = static_cast<double>(static_cast<long double>(halfStep) / 2);
+    }
+}
+
+void DeriveClocks(OperatingPoint& point) {
+    if (point.RatioIndex == NoIndex) {
+        FillClocks(point, NoDivider);
+        return;
+    }
+    // A multiplier of j half steps, as the choice gives, takes its divider from the table, which
+    // holds the same rounded-up quotient (the ceiling costs a change of the x87 rounding mode).
+    const long double halfSteps = static_cast<long double>(point.CPUMult) * 2;
+    if (halfSteps >= 1 && halfSteps <= MaxHalfSteps && halfSteps == std::rint(halfSteps)) {
+        FillClocks(point, Dividers.divider[point.RatioIndex][std::lrint(halfSteps)]);
+    } else {
+        FillClocks(point, detail::Divider(point.RatioIndex, point.CPUMult));
+    }
+}
+
+OperatingPoint OperatingPointAt(const TuningLimits& limits, double HTT) {
+    Pair none;
+    return OperatingPointChooser(limits).At(HTT, none);
+}
+
+} // namespace ratiowise

@@ -1,0 +1,101 @@
+// The fast chooser: ChooseOperatingPoint and OperatingPointAt for many HTTs under one set of
+// limits, with the proofs that one pair stays the choice over a range of HTTs (a run).
+//
+// Choose (OperatingPointChooser.cpp) scores only the pairs that can still win, after an estimate
+// in double whose error is bounded there. PairHolds and RunEdge (RunProofs.cpp) bound how the
+// scores move between two HTTs; their error analysis sits beside them. Both give exactly what
+// the literal choice (reference/LiteralModel.cpp) gives, which the tests check.
+#pragma once
+
+#include "model/Limits.h"
+#include "model/OperatingPoint.h"
+#include "model/Tables.h"
+
+#include <cstdint>
+
+namespace ratiowise {
+
+// A pair of CPU multiplier and memory ratio: the multiplier as a count of half steps (1 to 50),
+// the ratio as an index into RatioValues, NoIndex for no pair. Every candidate of the choice is
+// a pair, and so is its winner.
+struct Pair {
+    int halfStep = 0;
+    int ratio = NoIndex;
+};
+
+// The enabled flags are read when it is made: it must not outlive a change of them.
+class OperatingPointChooser {
+  public:
+    explicit OperatingPointChooser(const TuningLimits& limits);
+
+    // The choice for HTT, with the half step of the CPU multiplier returned (0 with RatioIndex
+    // -1). `hint`, a pair likely to win such as the winner of the column before (none at
+    // first), speeds the choice up where it names the winner and never changes it; it is
+    // replaced by the winner.
+    int Choose(double HTT, Pair& hint, std::int32_t& LDTIndex, std::int32_t& RatioIndex) const;
+    // The choice with the clocks derived from it, as OperatingPointAt gives them.
+    OperatingPoint At(double HTT, Pair& hint) const;
+
+    // The LDT multiplier of the choice at HTT.
+    std::int32_t LDTIndexAt(double HTT) const;
+
+    // Whether `pair` (or no pair, ratio NoIndex) is the choice at every HTT from low to high,
+    // both included, for 0 < low <= high. True only where it is; false also where that cannot
+    // be shown at once, as where the winner changes in between or two pairs nearly tie. A
+    // chart's neighbouring columns share their choice over long runs, which this shows at the
+    // cost of about one choice.
+    bool PairHolds(const Pair& pair, double low, double high) const;
+
+    // An estimate of how far above `low` (positive) `pair`, the choice at low, stays the
+    // choice: the lowest HTT at which by the scores as real numbers another pair would overtake
+    // it or it would stop qualifying; infinity where neither lies ahead, NaN where nothing is
+    // estimated. Only an estimate, for where to look: PairHolds shows whether a range holds.
+    double RunEdge(const Pair& pair, double low) const;
+
+    // The point at HTT for a choice already made there: the LDT multiplier and the pair
+    // (RatioIndex -1 for none), with the clocks derived from them.
+    OperatingPoint PointOf(double HTT, std::int32_t LDTIndex, const Pair& pair) const;
+
+    // The clocks PointOf derives, for `count` HTTs that share one LDT multiplier (NoIndex for
+    // none) and one pair. A missing clock is -1.0.
+    void ClocksOf(const double* HTT, int count, std::int32_t LDTIndex, const Pair& pair,
+                  double* CPUClock, double* MemClock, double* LDTClock) const;
+
+  private:
+    int LastHalfStep(double HTT) const;
+
+    // The score of a pair: the sum of the squares of its two terms, each the distance of the
+    // clock below its maximum over the width of its window, in extended precision, stored as a
+    // double. Inline, as the choice and the proofs call them in their inner loops.
+    long double CPUTerm(double cpu) const {
+        return (static_cast<long double>(CPUMax_) - cpu) / cpuWindow_;
+    }
+    long double MemTerm(double mem) const {
+        return (static_cast<long double>(MemMax_) - mem) / memWindow_;
+    }
+    static double ScoreOfTerms(long double cpuTerm, long double memTerm) {
+        const long double cpuSquare = cpuTerm * cpuTerm;
+        return static_cast<double>(cpuSquare + memTerm * memTerm);
+    }
+
+    bool limitsFinite_ = false;
+    int ldtOrder_[LDTMultCount] = {}; // the enabled LDT multipliers, largest first
+    int ldtCount_ = 0;
+    long double ldtBound_ = 0;
+    int ratios_[RatioCount] = {}; // the enabled ratios, in index order
+    bool ratioEnabled_[RatioCount] = {};
+    int ratioCount_ = 0;
+    double CPUMax_ = 0;
+    double MemMax_ = 0;
+    long double cpuBound_ = 0; // the widened maxima
+    long double memBound_ = 0;
+    int halfStepCap_ = 0;       // the highest half step that MaxMultHalves allows
+    long double cpuWindow_ = 1; // the widths of the score's windows (1 for a width of zero)
+    long double memWindow_ = 1;
+    double cpuWindowInverse_ = 1; // for the estimates in double
+    double memWindowInverse_ = 1;
+    double cpuBoundDouble_ = 0;
+    double memBoundDouble_ = 0;
+};
+
+} // namespace ratiowise

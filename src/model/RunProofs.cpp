@@ -1,0 +1,251 @@
+// The run proofs: whether one pair stays the choice over a range of HTTs (PairHolds), and an
+// estimate of where it stops (RunEdge), with the error analysis that makes PairHolds exact. The
+// chart asks these for long runs of columns instead of choosing column by column.
+#include "model/OperatingPointChooser.h"
+
+#include "model/detail/Clocks.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace ratiowise {
+
+using detail::CPUClockOf;
+using detail::Dividers;
+using detail::MemClockOf;
+using detail::Reciprocals;
+
+namespace {
+
+// The least size a term takes between two values of it at the ends of a range over which it
+// moves monotonically: none where it changes sign in between.
+long double LeastSize(long double a, long double b) {
+    if ((a >= 0 && b >= 0) || (a <= 0 && b <= 0)) {
+        return std::min(std::fabs(a), std::fabs(b));
+    }
+    return 0;
+}
+
+// A pair's score as real numbers, without roundings: with the CPU clock j h / 2 and the memory
+// clock r h / 2 (j half steps, and r = j / divider the memory clock's half steps) at HTT h,
+//   s(h) = ((CPUMax - j h / 2) / cs)^2 + ((MemMax - r h / 2) / ms)^2.
+// Between pairs P and Q each difference of squares factors as (a - b)(a + b), and the
+// differences a - b are h times constants, so s_Q(h) - s_P(h) = h L(h) with L affine:
+//   L(h) = (jP - jQ)(2 CPUMax - (jP + jQ) h / 2) / (2 cs^2)
+//        + (rP - rQ)(2 MemMax - (rP + rQ) h / 2) / (2 ms^2).
+// Over positive HTTs from low to high, Q scores more than P by at least low x the smaller of
+// L's values at the two ends, and the stored scores lie within Error of the model's.
+class ScoreModel {
+  public:
+    ScoreModel(double CPUMax, double MemMax, long double cpuWindow, long double memWindow)
+        : CPUMax_(CPUMax), MemMax_(MemMax), cs_(static_cast<double>(cpuWindow)),
+          ms_(static_cast<double>(memWindow)) {}
+
+    // A bound on the distance between the stored score of the pair (j half steps, divider)
+    // and the model's, over HTTs from low to high. The CPU clock is stored within u = 2^-53 of
+    // itself, the memory clock (a quotient of it) within 2u; through the terms that is within
+    // a quarter of dc and dm below, which also cover the extended roundings (2^-64 each) and
+    // the double ones of this bound. A square moves by at most d (2 |term| + d), and the sum and
+    // its rounding to double by 2^-52 of itself. The bound is doubled, and an amount below 2^-1000
+    // added for terms that underflow.
+    double Error(int j, int divider, double low, double high) const {
+        const double cpuMult = j * 0.5;
+        const double memMult = static_cast<double>(j) / divider * 0.5;
+        const double cpuSize =
+            std::max(std::fabs(CPUMax_ - cpuMult * low), std::fabs(CPUMax_ - cpuMult * high)) /
+            std::fabs(cs_);
+        const double memSize =
+            std::max(std::fabs(MemMax_ - memMult * low), std::fabs(MemMax_ - memMult * high)) /
+            std::fabs(ms_);
+        const double dc = 0x1p-49 * (std::fabs(CPUMax_) + cpuMult * high) / std::fabs(cs_);
+        const double dm = 0x1p-48 * (std::fabs(MemMax_) + memMult * high) / std::fabs(ms_);
+        const double c = cpuSize + dc;
+        const double m = memSize + dm;
+        return 2 * (dc * (2 * c + dc) + dm * (2 * m + dm) + 0x1p-50 * (c * c + m * m)) + 0x1p-1000;
+    }
+
+    // A lower bound of s_Q - s_P over HTTs from low to high (0 < low <= high), or a value not
+    // above 0 where none is shown. L is worked out in double: each of its two parts within
+    // 16u of the size of its factors (each r carries u, and their difference all of theirs),
+    // doubled.
+    double LeastDifference(int jP, int dP, int jQ, int dQ, double low, double high) const {
+        const double rP = static_cast<double>(jP) / dP;
+        const double rQ = static_cast<double>(jQ) / dQ;
+        const double cpuWeight = (jP - jQ) / (2 * cs_ * cs_);
+        const double memWeight = (rP - rQ) / (2 * ms_ * ms_);
+        const double cpuSum = (jP + jQ) * 0.5;
+        const double memSum = (rP + rQ) * 0.5;
+        const auto L = [&](double h) {
+            return cpuWeight * (2 * CPUMax_ - cpuSum * h) + memWeight * (2 * MemMax_ - memSum * h);
+        };
+        const double error =
+            0x1p-48 *
+            (std::fabs(jP - jQ) * (2 * std::fabs(CPUMax_) + cpuSum * high) / (2 * cs_ * cs_) +
+             (rP + rQ) * (2 * std::fabs(MemMax_) + memSum * high) / (2 * ms_ * ms_));
+        const double least = std::min(L(low), L(high)) - error;
+        return least * low * (1 - 0x1p-50);
+    }
+
+  private:
+    double CPUMax_;
+    double MemMax_;
+    double cs_;
+    double ms_;
+};
+
+} // namespace
+
+// Between two HTTs every clock of a pair lies between its values at the two ends: each is a
+// product or quotient of the HTT with positive constants, rounded, and rounding keeps order.
+// So does each term of a score, a monotone function of its clock, and the score grows with
+// the size of either term, again through roundings only. Over the range a pair therefore
+// scores at most what the larger size of each term at the ends gives, and at least what the
+// smaller sizes give (nothing for a term that changes sign). A half step that stays under the
+// widened CPU maximum at high does so below it too, a memory clock within its bound at high is
+// within it below, and one over the bound at low stays over above it. With finite limits and
+// HTTs no term is ever NaN (no infinity meets another, nor a zero), so the bounds compare.
+bool OperatingPointChooser::PairHolds(const Pair& pair, double low, double high) const {
+    if (!limitsFinite_ || !(low > 0) || !(low <= high) || !std::isfinite(high)) {
+        return false;
+    }
+    const int lastAtLow = LastHalfStep(low);
+    if (pair.ratio == NoIndex) {
+        // No pair qualifies at low, and then none above it.
+        for (int e = 0; e < ratioCount_; ++e) {
+            const int k = ratios_[e];
+            for (int j = 1; j <= lastAtLow; ++j) {
+                const double mem = MemClockOf(CPUClockOf(low, j), Dividers.divider[k][j]);
+                if (static_cast<long double>(mem) <= memBound_) {
+                    return false;
+                }
+            }
+        }
+        return true;
+    }
+    const int ownHalfStep = pair.halfStep;
+    const int ownRatio = pair.ratio;
+    if (ownRatio < 0 || ownRatio >= RatioCount || !ratioEnabled_[ownRatio] || ownHalfStep < 1 ||
+        ownHalfStep > LastHalfStep(high)) {
+        return false;
+    }
+    // The pair itself qualifies throughout, and scores at most `most`.
+    const int ownDivider = Dividers.divider[ownRatio][ownHalfStep];
+    const double cpuLow = CPUClockOf(low, ownHalfStep);
+    const double cpuHigh = CPUClockOf(high, ownHalfStep);
+    const double memLow = MemClockOf(cpuLow, ownDivider);
+    const double memHigh = MemClockOf(cpuHigh, ownDivider);
+    if (static_cast<long double>(memHigh) > memBound_) {
+        return false;
+    }
+    const long double cpuSize = std::max(std::fabs(CPUTerm(cpuLow)), std::fabs(CPUTerm(cpuHigh)));
+    const long double memSize = std::max(std::fabs(MemTerm(memLow)), std::fabs(MemTerm(memHigh)));
+    const double most = ScoreOfTerms(cpuSize, memSize);
+    if (!std::isfinite(most)) {
+        return false;
+    }
+    const ScoreModel model(CPUMax_, MemMax_, cpuWindow_, memWindow_);
+    const double ownError = model.Error(ownHalfStep, ownDivider, low, high);
+    // Every other pair that may qualify somewhere in the range scores more throughout, or as
+    // much and comes after it in the order of the choice.
+    for (int j = lastAtLow; j >= 1; --j) {
+        const double cpuFrom = CPUClockOf(low, j);
+        const double cpuTo = CPUClockOf(high, j);
+        const long double cpuLeast = LeastSize(CPUTerm(cpuFrom), CPUTerm(cpuTo));
+        if (ScoreOfTerms(cpuLeast, 0) > most) {
+            // No pair of this half step wins. Once its CPU clock stays at or under CPUMax, a
+            // lower half step's lies further under it all along, and none of those wins either.
+            if (cpuTo <= CPUMax_) {
+                break;
+            }
+            continue;
+        }
+        for (int e = 0; e < ratioCount_; ++e) {
+            const int k = ratios_[e];
+            if (j == ownHalfStep && k == ownRatio) {
+                continue;
+            }
+            const int divider = Dividers.divider[k][j];
+            const double memFrom = MemClockOf(cpuFrom, divider);
+            if (static_cast<long double>(memFrom) > memBound_) {
+                continue;
+            }
+            const bool comesAfter = k > ownRatio || (k == ownRatio && j > ownHalfStep);
+            if (j == ownHalfStep && divider == ownDivider) {
+                // The same clocks, the same score at every HTT: the order decides.
+                if (comesAfter) {
+                    continue;
+                }
+                return false;
+            }
+            // Q scores more at every HTT of the range where the model's difference exceeds
+            // what the roundings can move both scores.
+            const double apart =
+                model.LeastDifference(ownHalfStep, ownDivider, j, divider, low, high);
+            const double error = ownError + model.Error(j, divider, low, high);
+            if (apart > error && std::isfinite(apart) && std::isfinite(error)) {
+                continue;
+            }
+            // Else by the sizes of its terms, which covers ties too.
+            const double memTo = MemClockOf(cpuTo, divider);
+            const double least =
+                ScoreOfTerms(cpuLeast, LeastSize(MemTerm(memFrom), MemTerm(memTo)));
+            if (!(least > most || (least == most && comesAfter))) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+double OperatingPointChooser::RunEdge(const Pair& pair, double low) const {
+    constexpr double nowhere = std::numeric_limits<double>::infinity();
+    if (!limitsFinite_ || !(low > 0) || !std::isfinite(low)) {
+        return std::numeric_limits<double>::quiet_NaN();
+    }
+    if (pair.ratio == NoIndex) {
+        // No pair qualifies at low, and then none above it.
+        return nowhere;
+    }
+    const int ownHalfStep = pair.halfStep;
+    if (pair.ratio < 0 || pair.ratio >= RatioCount || ownHalfStep < 1 ||
+        ownHalfStep > MaxHalfSteps) {
+        return std::numeric_limits<double>::quiet_NaN();
+    }
+    const int ownDivider = Dividers.divider[pair.ratio][ownHalfStep];
+    // It stops qualifying where its CPU clock or its memory clock passes the widened maximum.
+    double edge =
+        std::min(cpuBoundDouble_ * 2 / ownHalfStep, memBoundDouble_ * 2 * ownDivider / ownHalfStep);
+    // Another pair Q qualifying at low overtakes it where s_Q(h) - s_P(h) = h L(h) turns
+    // negative, L(h) = A - B h affine (see ScoreModel): at A / B where B is positive. A pair
+    // that does not qualify at low qualifies nowhere above it, and one with the same clocks
+    // never overtakes. All in double, with the reciprocals of the dividers: an estimate.
+    const double cpuWeightScale = 1 / (2 * static_cast<double>(cpuWindow_ * cpuWindow_));
+    const double memWeightScale = 1 / (2 * static_cast<double>(memWindow_ * memWindow_));
+    const double ownMemHalfSteps = ownHalfStep * Reciprocals.reciprocal[pair.ratio][ownHalfStep];
+    const int lastAtLow = LastHalfStep(low);
+    for (int j = 1; j <= lastAtLow; ++j) {
+        const double cpuWeight = (ownHalfStep - j) * cpuWeightScale;
+        const double cpuPart = cpuWeight * CPUMax_;
+        const double cpuSlope = cpuWeight * (ownHalfStep + j) * 0.5;
+        for (int e = 0; e < ratioCount_; ++e) {
+            const int k = ratios_[e];
+            if (j == ownHalfStep && Dividers.divider[k][j] == ownDivider) {
+                continue;
+            }
+            const double memHalfSteps = j * Reciprocals.reciprocal[k][j];
+            if (low * 0.5 * memHalfSteps > memBoundDouble_) {
+                continue;
+            }
+            const double memWeight = (ownMemHalfSteps - memHalfSteps) * memWeightScale;
+            const double A = 2 * (cpuPart + memWeight * MemMax_);
+            const double B = cpuSlope + memWeight * (ownMemHalfSteps + memHalfSteps) * 0.5;
+            if (B > 0) {
+                edge = std::min(edge, std::max(low, A / B));
+            }
+        }
+    }
+    return edge;
+}
+
+} // namespace ratiowise
