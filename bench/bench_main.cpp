@@ -5,8 +5,8 @@
 #include "chart/Raster.h"
 #include "chart/Workers.h"
 #include "model/FrequencyModel.h"
-#include "oracle/LiteralChart.h"
-#include "oracle/LiteralModel.h"
+#include "reference/LiteralChart.h"
+#include "reference/LiteralModel.h"
 #include "text/Settings.h"
 
 #include <algorithm>
@@ -60,7 +60,7 @@ template <bool Literal> void BM_Choose(benchmark::State& state) {
     for (auto _ : state) {
         for (int x = 0; x < columns; ++x) {
             const double htt = ColumnToHTT(limits, x, columns);
-            OperatingPoint p = Literal ? oracle::OperatingPointAtLiteral(limits, htt)
+            OperatingPoint p = Literal ? reference::OperatingPointAtLiteral(limits, htt)
                                        : OperatingPointAt(limits, htt);
             benchmark::DoNotOptimize(p);
         }
@@ -83,7 +83,7 @@ void DrawChartCase(benchmark::State& state, Renderer renderer, std::int32_t widt
     static Workers none(0);
     for (auto _ : state) {
         if (renderer == Literal) {
-            oracle::DrawChartLiteral(raster, width, height, limits);
+            reference::DrawChartLiteral(raster, width, height, limits);
         } else {
             DrawChart(raster, width, height, limits,
                       renderer == OneThread ? none : Workers::Shared());

@@ -7,7 +7,7 @@
 #include "chart/Raster.h"
 #include "chart/Workers.h"
 #include "model/FrequencyModel.h"
-#include "oracle/LiteralChart.h"
+#include "reference/LiteralChart.h"
 #include "support/RandomLimits.h"
 
 #include <gtest/gtest.h>
@@ -94,7 +94,7 @@ void ExpectSameChart(const ChartCase& c, std::uint64_t garbageSeed, Workers& wor
     }
 
     DrawChart(fast, c.width, c.height, c.limits, workers);
-    oracle::DrawChartLiteral(literal, c.width, c.height, c.limits);
+    reference::DrawChartLiteral(literal, c.width, c.height, c.limits);
 
     ASSERT_EQ(fast.PenColor(), literal.PenColor()) << Describe(c);
     ASSERT_EQ(fast.PenX(), literal.PenX()) << Describe(c);

@@ -2,7 +2,7 @@
 // random limits (negative, equal and inverted pairs, extreme magnitudes), flag sets and HTTs.
 #include "TestFixtures.h"
 #include "model/FrequencyModel.h"
-#include "oracle/LiteralModel.h"
+#include "reference/LiteralModel.h"
 #include "support/RandomLimits.h"
 
 #include <cmath>
@@ -35,7 +35,7 @@ void ExpectSameChoice(const TuningLimits& limits, double htt) {
     double literalMult = -123.0;
     std::int32_t fastLDT = 99, literalLDT = 99, fastRatio = 99, literalRatio = 99;
     ChooseOperatingPoint(limits, htt, fastMult, fastLDT, fastRatio);
-    oracle::ChooseOperatingPointLiteral(limits, htt, literalMult, literalLDT, literalRatio);
+    reference::ChooseOperatingPointLiteral(limits, htt, literalMult, literalLDT, literalRatio);
     ASSERT_EQ(fastLDT, literalLDT) << "HTT " << htt;
     ASSERT_EQ(fastRatio, literalRatio)
         << "HTT " << htt << " CPUMax " << limits.CPUMax << " CPUMin " << limits.CPUMin << " MemMax "
@@ -47,7 +47,7 @@ void ExpectSameChoice(const TuningLimits& limits, double htt) {
         << limits.MemMax << " MemMin " << limits.MemMin << " halves " << limits.MaxMultHalves;
 
     ASSERT_NO_FATAL_FAILURE(ExpectSamePoint(OperatingPointAt(limits, htt),
-                                            oracle::OperatingPointAtLiteral(limits, htt)));
+                                            reference::OperatingPointAtLiteral(limits, htt)));
 }
 
 TEST_F(DefaultTables, FastChoiceMatchesTheLiteralOnRandomInputs) {
@@ -149,7 +149,7 @@ Pair LiteralPair(const TuningLimits& l, double htt) {
     double mult = -1;
     std::int32_t ldt = NoIndex;
     std::int32_t ratio = NoIndex;
-    oracle::ChooseOperatingPointLiteral(l, htt, mult, ldt, ratio);
+    reference::ChooseOperatingPointLiteral(l, htt, mult, ldt, ratio);
     return Pair{ratio == NoIndex ? 0 : static_cast<int>(mult * 2), ratio};
 }
 
@@ -309,7 +309,7 @@ TEST_F(DefaultTables, HintsNeverChangeTheChoice) {
             if (!std::isfinite(htt)) {
                 break;
             }
-            const OperatingPoint literal = oracle::OperatingPointAtLiteral(l, htt);
+            const OperatingPoint literal = reference::OperatingPointAtLiteral(l, htt);
             Pair random{static_cast<int>(in.Pick(53)) - 1, static_cast<int>(in.Pick(10)) - 1};
             for (Pair* hint : {&carried, &random}) {
                 ASSERT_NO_FATAL_FAILURE(ExpectSamePoint(chooser.At(htt, *hint), literal));
@@ -347,7 +347,7 @@ TEST_F(DefaultTables, RunsOfColumnsDeriveTheClocksOfEachPoint) {
             literal.LDTIndex = ldtIndex;
             literal.RatioIndex = pair.ratio;
             literal.CPUMult = pair.ratio == NoIndex ? NoClock : pair.halfStep * 0.5;
-            oracle::DeriveClocksLiteral(literal);
+            reference::DeriveClocksLiteral(literal);
             OperatingPoint run = literal;
             run.CPUClock = cpu;
             run.MemClock = mem;

@@ -4,7 +4,7 @@
 #include "chart/Chart.h"
 #include "chart/Raster.h"
 #include "chart/Workers.h"
-#include "oracle/LiteralChart.h"
+#include "reference/LiteralChart.h"
 
 #include <gtest/gtest.h>
 
@@ -90,7 +90,7 @@ TEST(Workers, RunFromInsideAPieceAndFromSeveralThreads) {
 TEST_F(DefaultTables, ChartsDrawnAtOnceFromTwoThreadsAreExact) {
     const TuningLimits defaults = limits;
     Raster expected(601, 233);
-    oracle::DrawChartLiteral(expected, 601, 233, defaults);
+    reference::DrawChartLiteral(expected, 601, 233, defaults);
     Workers three(3);
     for (Workers* workers : {&Workers::Shared(), &three}) {
         std::atomic<int> differing{0};

@@ -1,11 +1,11 @@
-#include "oracle/LiteralChart.h"
+#include "reference/LiteralChart.h"
 
-#include "oracle/LiteralModel.h"
+#include "reference/LiteralModel.h"
 
 #include <cmath>
 #include <limits>
 
-namespace ratiowise::oracle {
+namespace ratiowise::reference {
 
 namespace {
 
@@ -160,4 +160,4 @@ void DrawChartLiteral(Raster& canvas, std::int32_t width, std::int32_t height,
     }
 }
 
-} // namespace ratiowise::oracle
+} // namespace ratiowise::reference

@@ -1,8 +1,8 @@
-#include "oracle/LiteralModel.h"
+#include "reference/LiteralModel.h"
 
 #include <cmath>
 
-namespace ratiowise::oracle {
+namespace ratiowise::reference {
 
 void ChooseOperatingPointLiteral(const TuningLimits& limits, double HTT, double& CPUMult,
                                  std::int32_t& LDTIndex, std::int32_t& RatioIndex) {
@@ -42,16 +42,16 @@ void ChooseOperatingPointLiteral(const TuningLimits& limits, double HTT, double&
             if (mem > static_cast<long double>(limits.MemMax) * ClockTolerance) {
                 continue;
             }
-            long double cpuScale = static_cast<long double>(limits.CPUMax) - limits.CPUMin;
-            long double memScale = static_cast<long double>(limits.MemMax) - limits.MemMin;
-            if (cpuScale == 0) {
-                cpuScale = 1; // a window of zero width: the distance in MHz
+            long double cpuWindow = static_cast<long double>(limits.CPUMax) - limits.CPUMin;
+            long double memWindow = static_cast<long double>(limits.MemMax) - limits.MemMin;
+            if (cpuWindow == 0) {
+                cpuWindow = 1; // a window of zero width: the distance in MHz
             }
-            if (memScale == 0) {
-                memScale = 1;
+            if (memWindow == 0) {
+                memWindow = 1;
             }
-            const long double cpuTerm = (static_cast<long double>(limits.CPUMax) - cpu) / cpuScale;
-            const long double memTerm = (static_cast<long double>(limits.MemMax) - mem) / memScale;
+            const long double cpuTerm = (static_cast<long double>(limits.CPUMax) - cpu) / cpuWindow;
+            const long double memTerm = (static_cast<long double>(limits.MemMax) - mem) / memWindow;
             const double score = static_cast<double>(cpuTerm * cpuTerm + memTerm * memTerm);
             if (score < best || best < 0) {
                 CPUMult = static_cast<double>(static_cast<long double>(j) / 2);
@@ -90,4 +90,4 @@ OperatingPoint OperatingPointAtLiteral(const TuningLimits& limits, double HTT) {
     return point;
 }
 
-} // namespace ratiowise::oracle
+} // namespace ratiowise::reference
