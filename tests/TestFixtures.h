@@ -3,7 +3,6 @@
 #pragma once
 
 #include "model/FrequencyModel.h"
-#include "text/Settings.h"
 
 #include <algorithm>
 #include <gtest/gtest.h>
@@ -14,11 +13,31 @@ inline void ResetTables() {
     ResetEnabledFlags();
 }
 
+// The limits the program starts with, for the tests of the layers beneath the settings pass
+// that makes them from the fields' initial texts (text_tests checks that it makes exactly
+// these).
+inline TuningLimits StartLimits() {
+    TuningLimits limits;
+    limits.CPUMax = 2400;
+    limits.CPUMin = 2200;
+    limits.MemMax = 260;
+    limits.MemMin = 240;
+    limits.LDTMax = 1000;
+    limits.LDTMin = 800;
+    limits.MaxMultHalves = 20;
+    limits.HTTMin = 200;
+    limits.HTTMax = 300;
+    limits.CPUGMin = 2050;
+    limits.MemGMin = 200;
+    limits.LDTGMin = 600;
+    return limits;
+}
+
 class DefaultTables : public ::testing::Test {
   protected:
     void SetUp() override { ResetTables(); }
     void TearDown() override { ResetTables(); }
-    TuningLimits limits = DefaultTuningLimits();
+    TuningLimits limits = StartLimits();
 };
 
 } // namespace ratiowise::testing

@@ -1,9 +1,9 @@
 // The chart: column HTT, shading, darkening, minimum marks, curves and their segments, the
 // row and column mappings in extended precision, and the degenerate sizes and scales.
+#include "TestFixtures.h"
 #include "chart/Chart.h"
 #include "chart/Raster.h"
 #include "model/FrequencyModel.h"
-#include "text/Settings.h"
 
 #include <gtest/gtest.h>
 
@@ -69,7 +69,7 @@ class ChartTest : public ::testing::Test {
         return n;
     }
 
-    TuningLimits limits = DefaultTuningLimits();
+    TuningLimits limits = ratiowise::testing::StartLimits();
 };
 
 TEST_F(ChartTest, WorkedExampleColumn250) {
@@ -388,7 +388,7 @@ TEST_F(ChartTest, MissingClocks) {
     }
 
     // No LDT multiplier: no LDT curve.
-    limits = DefaultTuningLimits();
+    limits = ratiowise::testing::StartLimits();
     ResetEnabledFlags();
     std::fill(std::begin(LDTMultEnabled), std::end(LDTMultEnabled), 0);
     const Raster noLdt = Draw(101, 100, limits);

@@ -14,19 +14,8 @@ namespace {
 
 using testing::DefaultTables;
 
-TEST_F(DefaultTables, StartValuesAndFlags) {
-    const double expected[] = {2400, 2200, 260, 240, 1000, 800};
-    const double got[] = {limits.CPUMax, limits.CPUMin, limits.MemMax,
-                          limits.MemMin, limits.LDTMax, limits.LDTMin};
-    for (int i = 0; i < 6; ++i) {
-        EXPECT_EQ(got[i], expected[i]) << i;
-    }
-    EXPECT_EQ(limits.MaxMultHalves, 20);
-    EXPECT_EQ(limits.HTTMin, 200);
-    EXPECT_EQ(limits.HTTMax, 300);
-    EXPECT_EQ(limits.CPUGMin, 2050);
-    EXPECT_EQ(limits.MemGMin, 200);
-    EXPECT_EQ(limits.LDTGMin, 600);
+// The start values of the limits come from the fields' initial texts: text_tests checks them.
+TEST_F(DefaultTables, StartFlags) {
     const unsigned char ratios[] = {1, 0, 1, 0, 0, 1, 0, 1};
     const unsigned char ldts[] = {0, 0, 1, 1, 1, 1, 1};
     for (int k = 0; k < RatioCount; ++k) {

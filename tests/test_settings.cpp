@@ -140,6 +140,25 @@ TEST(SettingsPass, MaximumMultiplierInHalfSteps) {
     }
 }
 
+// The fields' initial texts give the limits the program starts with, and so does the fixture
+// that the tests of the model and the chart start from.
+TEST(SettingsPass, StartValues) {
+    for (const TuningLimits& limits : {DefaultTuningLimits(), testing::StartLimits()}) {
+        const double expected[] = {2400, 2200, 260, 240, 1000, 800};
+        const double got[] = {limits.CPUMax, limits.CPUMin, limits.MemMax,
+                              limits.MemMin, limits.LDTMax, limits.LDTMin};
+        for (int i = 0; i < 6; ++i) {
+            EXPECT_EQ(got[i], expected[i]) << i;
+        }
+        EXPECT_EQ(limits.MaxMultHalves, 20);
+        EXPECT_EQ(limits.HTTMin, 200);
+        EXPECT_EQ(limits.HTTMax, 300);
+        EXPECT_EQ(limits.CPUGMin, 2050);
+        EXPECT_EQ(limits.MemGMin, 200);
+        EXPECT_EQ(limits.LDTGMin, 600);
+    }
+}
+
 TEST(SettingsPass, EscapeWritesTheStoredSettingsBack) {
     EXPECT_EQ(EscapeTexts(DefaultTuningLimits()), InitialFieldTexts());
 
