@@ -15,8 +15,8 @@ SUMMARY="$(dirname "$JSON")/bench-summary.json"
 JOBS=$(nproc 2>/dev/null || echo 2)
 JOBS=$((JOBS > 2 ? 2 : JOBS))
 
-cmake -S "$ROOT" -B "$BUILD" -DCMAKE_BUILD_TYPE=Release -DRATIOWISE_BUILD_BENCH=ON \
-    -DRATIOWISE_BUILD_TESTS=OFF -DRATIOWISE_BUILD_GUI=OFF -DRATIOWISE_WERROR=ON >/dev/null
+# The bench preset of CMakePresets.json; -B keeps RATIOWISE_BENCH_DIR working.
+cmake --preset bench -B "$BUILD" >/dev/null
 cmake --build "$BUILD" -j"$JOBS" --target ratiowise_bench ratiowise-cli
 
 mkdir -p "$(dirname "$JSON")"

@@ -12,6 +12,9 @@ set -euo pipefail
 
 cd "$(dirname "$0")/.."
 ROOT=$(pwd)
+# The configurations are the presets of CMakePresets.json (dev, asan, fuzz, bench), so
+# `cmake --preset dev` by hand builds what this script builds. RATIOWISE_BUILD_DIR moves the
+# trees (-B overrides a preset's directory): the sanitizer and fuzz trees go beside it.
 BUILD=${RATIOWISE_BUILD_DIR:-$ROOT/build}
 JOBS=$(nproc 2>/dev/null || echo 2)
 
@@ -58,7 +61,7 @@ install_missing() {
 }
 
 build() {
-    cmake -S "$ROOT" -B "$BUILD" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DRATIOWISE_WERROR=ON "$@"
+    cmake --preset dev -B "$BUILD" "$@"
     cmake --build "$BUILD" -j"$JOBS"
 }
 
@@ -179,8 +182,7 @@ package_test() (
 # AddressSanitizer + UndefinedBehaviorSanitizer build of the core, the CLI and the tests; any
 # report stops the run.
 sanitizer_tests() {
-    cmake -S "$ROOT" -B "$BUILD-asan" -DCMAKE_BUILD_TYPE=Debug -DRATIOWISE_WERROR=ON \
-        -DRATIOWISE_SANITIZE=ON -DRATIOWISE_BUILD_GUI=OFF
+    cmake --preset asan -B "$BUILD-asan"
     cmake --build "$BUILD-asan" -j"$JOBS"
     ASAN_OPTIONS=halt_on_error=1:detect_leaks=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
         ctest --test-dir "$BUILD-asan" --output-on-failure -j"$JOBS"
@@ -190,9 +192,7 @@ sanitizer_tests() {
 # to a scratch copy, so the tree stays as it is).
 fuzz() {
     local seconds=${1:-${RATIOWISE_FUZZ_SECONDS:-60}}
-    CXX=clang++ cmake -S "$ROOT" -B "$BUILD-fuzz" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-        -DRATIOWISE_WERROR=ON -DRATIOWISE_FUZZ=ON -DRATIOWISE_BUILD_TESTS=OFF \
-        -DRATIOWISE_BUILD_GUI=OFF
+    cmake --preset fuzz -B "$BUILD-fuzz"
     cmake --build "$BUILD-fuzz" -j"$JOBS"
     local work="$BUILD-fuzz/work"
     for target in "$ROOT"/fuzz/corpus/*/; do
