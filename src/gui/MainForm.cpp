@@ -276,6 +276,8 @@ void TfrmMain::FormCreate() {
     ChartBitmap.Resize(0, 0);
     ConfigChanged();
     OptionsForm = new TfrmMoreOptions(this);
+    // Every change of a box in the options window redraws the chart, its flag already written.
+    connect(OptionsForm, &TfrmMoreOptions::EnabledSetsChanged, this, &TfrmMain::Redraw);
 
     // Centred on the screen when first shown.
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {

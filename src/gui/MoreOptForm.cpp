@@ -1,7 +1,6 @@
 #include "gui/MoreOptForm.h"
 
 #include "gui/Fonts.h"
-#include "gui/MainForm.h"
 #include "model/FrequencyModel.h"
 #include "text/NumberText.h"
 
@@ -103,12 +102,12 @@ void TfrmMoreOptions::FormCreate() {
 
 void TfrmMoreOptions::RatioCheckClick(QCheckBox* Sender) {
     RatioEnabled[Sender->property("Tag").toInt()] = Sender->isChecked() ? 1 : 0;
-    frmMain->Redraw();
+    emit EnabledSetsChanged();
 }
 
 void TfrmMoreOptions::LDTMultCheckClick(QCheckBox* Sender) {
     LDTMultEnabled[Sender->property("Tag").toInt()] = Sender->isChecked() ? 1 : 0;
-    frmMain->Redraw();
+    emit EnabledSetsChanged();
 }
 
 // Closing only hides the window; the boxes and flags stay as they are.

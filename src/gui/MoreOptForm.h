@@ -1,5 +1,7 @@
 // The options window: one check box for each memory ratio and each LDT multiplier, built from
-// the frequency tables. Every change of a box writes its enabled flag and redraws the chart.
+// the frequency tables. Every change of a box writes its enabled flag and then announces the
+// change (EnabledSetsChanged); the main window connects that to its redraw. This window knows
+// nothing of the main window.
 #pragma once
 
 #include <QWidget>
@@ -12,7 +14,8 @@ class TfrmMoreOptions : public QWidget {
     Q_OBJECT
 
   public:
-    // `owner` is the main window: this window stays above it and is destroyed with it.
+    // `owner` (the main window): this window stays above it, is centred over it when first shown
+    // and is destroyed with it.
     explicit TfrmMoreOptions(QWidget* owner);
 
     QLabel* lblRatios = nullptr;
@@ -23,6 +26,11 @@ class TfrmMoreOptions : public QWidget {
     void FormClose();
     void RatioCheckClick(QCheckBox* Sender);
     void LDTMultCheckClick(QCheckBox* Sender);
+
+  signals:
+    // A box changed the enabled memory ratios or LDT multipliers; its flag is already written.
+    // Once for every change of a box by the user or by code, never while the window is built.
+    void EnabledSetsChanged();
 
   protected:
     void showEvent(QShowEvent* event) override;
