@@ -1,13 +1,12 @@
 #include "gui/MainForm.h"
 
 #include "chart/Chart.h"
+#include "gui/Accessibility.h"
 #include "gui/Fonts.h"
 #include "gui/MoreOptForm.h"
 #include "text/Readout.h"
 #include "text/Table.h"
 
-#include <QAccessible>
-#include <QAccessibleWidget>
 #include <QAction>
 #include <QApplication>
 #include <QBuffer>
@@ -85,38 +84,10 @@ QLineEdit* MakeEdit(QWidget* parent, Field field, int top, const QFont& font) {
 QFrame* MakePanel(QWidget* parent, const char* name) {
     auto* panel = new QFrame(parent);
     panel->setObjectName(QString::fromLatin1(name));
+    SetAccessibleRole(panel, QAccessible::Grouping);
     panel->setFrameStyle(QFrame::Panel | QFrame::Raised);
     panel->setLineWidth(1);
     return panel;
-}
-
-// The roles under which assistive technology meets the two windows and their parts, where a
-// plain widget's role would say nothing: each window is a window (not an anonymous pane), the
-// panels are panels (not window frames), the chart area is a chart and the options window's
-// divider is a separator. Installed once for the process.
-QAccessibleInterface* WindowPartAccessible(const QString& /*className*/, QObject* object) {
-    auto* widget = qobject_cast<QWidget*>(object);
-    if (widget == nullptr) {
-        return nullptr;
-    }
-    if (qobject_cast<TfrmMain*>(widget) != nullptr ||
-        qobject_cast<TfrmMoreOptions*>(widget) != nullptr) {
-        return new QAccessibleWidget(widget, QAccessible::Window);
-    }
-    if (auto* window = qobject_cast<TfrmMain*>(widget->parentWidget())) {
-        if (widget == window->Image1) {
-            return new QAccessibleWidget(widget, QAccessible::Chart);
-        }
-        if (widget == window->Panel1 || widget == window->Panel2) {
-            return new QAccessibleWidget(widget, QAccessible::Grouping);
-        }
-    }
-    if (auto* options = qobject_cast<TfrmMoreOptions*>(widget->parentWidget())) {
-        if (widget == options->Bevel1) {
-            return new QAccessibleWidget(widget, QAccessible::Separator);
-        }
-    }
-    return nullptr;
 }
 
 // A chart area of `pixels` layout pixels at `scale` device pixels each, in whole device pixels.
@@ -129,14 +100,10 @@ std::int32_t DevicePixels(int pixels, qreal scale) {
 TfrmMain::TfrmMain(QWidget* parent) : QWidget(parent) {
     frmMain = this;
     setObjectName(QStringLiteral("frmMain"));
+    SetAccessibleRole(this, QAccessible::Window);
     setWindowTitle(QStringLiteral("Ratiowise"));
     setFont(WindowFont());
     resize(ClientWidth, ClientHeight);
-    static const bool rolesInstalled = [] {
-        QAccessible::installFactory(WindowPartAccessible);
-        return true;
-    }();
-    Q_UNUSED(rolesInstalled);
     BuildControls();
     DescribeControls();
     BuildChartMenu();
@@ -157,6 +124,7 @@ void TfrmMain::BuildControls() {
     // every mouse move, with or without a button held.
     Image1 = new QWidget(this);
     Image1->setObjectName(QStringLiteral("Image1"));
+    SetAccessibleRole(Image1, QAccessible::Chart);
     Image1->setFocusPolicy(Qt::NoFocus);
     Image1->setMouseTracking(true);
     setMouseTracking(true); // see mouseMoveEvent

@@ -1,5 +1,6 @@
 #include "gui/MoreOptForm.h"
 
+#include "gui/Accessibility.h"
 #include "gui/Fonts.h"
 #include "model/FrequencyModel.h"
 #include "text/NumberText.h"
@@ -42,6 +43,7 @@ QString BoxName(const char* column, int k) {
 TfrmMoreOptions::TfrmMoreOptions(QWidget* owner)
     : QWidget(owner, Qt::Tool | Qt::WindowStaysOnTopHint) {
     setObjectName(QStringLiteral("frmMoreOptions"));
+    SetAccessibleRole(this, QAccessible::Window);
     setWindowTitle(QStringLiteral("More options"));
     setFont(WindowFont());
     // The check boxes put their caption 4 pixels after the box, as the platform this window
@@ -53,6 +55,7 @@ TfrmMoreOptions::TfrmMoreOptions(QWidget* owner)
     // A sunken vertical line along x = 112 dividing the columns; FormCreate lengthens it.
     Bevel1 = new QFrame(this);
     Bevel1->setObjectName(QStringLiteral("Bevel1"));
+    SetAccessibleRole(Bevel1, QAccessible::Separator);
     Bevel1->setFrameStyle(QFrame::VLine | QFrame::Sunken);
     Bevel1->setGeometry(112, 0, 2, 50);
     FormCreate();

@@ -1,10 +1,13 @@
 // The options window on its own, with no main window in the process: it is built from the
-// tables and announces every change of a box once, after the box's flag is written
-// (offscreen).
+// tables, announces every change of a box once, after the box's flag is written, and gives its
+// parts their accessible roles (offscreen).
 #include "gui/MoreOptForm.h"
 #include "model/FrequencyModel.h"
 
+#include <QAccessible>
 #include <QCheckBox>
+#include <QFrame>
+#include <QLabel>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -83,6 +86,18 @@ class OptionsWindowTest : public QObject {
         box->setChecked(!box->isChecked());
         QCOMPARE(seen.size(), std::size_t(1));
         QCOMPARE(LDTMultEnabled[0], 1);
+    }
+
+    // Without a main window the window and its divider still have their roles.
+    void rolesWithoutAMainWindow() {
+        TfrmMoreOptions options(nullptr);
+        QAccessibleInterface* window = QAccessible::queryAccessibleInterface(&options);
+        QCOMPARE(window->role(), QAccessible::Window);
+        QCOMPARE(window->text(QAccessible::Name), QStringLiteral("More options"));
+        QCOMPARE(QAccessible::queryAccessibleInterface(options.Bevel1)->role(),
+                 QAccessible::Separator);
+        QCOMPARE(QAccessible::queryAccessibleInterface(options.lblRatios)->role(),
+                 QAccessible::StaticText);
     }
 };
 
