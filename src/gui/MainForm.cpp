@@ -3,6 +3,7 @@
 #include "chart/Chart.h"
 #include "gui/Accessibility.h"
 #include "gui/Fonts.h"
+#include "gui/Locale.h"
 #include "gui/MoreOptForm.h"
 #include "text/Readout.h"
 #include "text/Table.h"
@@ -23,7 +24,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QLocale>
 #include <QMenu>
 #include <QMessageBox>
 #include <QMouseEvent>
@@ -537,7 +537,7 @@ void TfrmMain::CopyTable() {
 }
 
 void TfrmMain::TakeLocale() {
-    separator_ = QLocale().decimalPoint().toStdString();
+    separator_ = LocaleDecimalSeparator();
 }
 
 void TfrmMain::changeEvent(QEvent* event) {

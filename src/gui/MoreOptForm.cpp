@@ -2,6 +2,7 @@
 
 #include "gui/Accessibility.h"
 #include "gui/Fonts.h"
+#include "gui/Locale.h"
 #include "model/FrequencyModel.h"
 #include "text/NumberText.h"
 
@@ -10,7 +11,6 @@
 #include <QFont>
 #include <QFrame>
 #include <QLabel>
-#include <QLocale>
 #include <QShowEvent>
 
 #include <algorithm>
@@ -30,8 +30,7 @@ QLabel* MakeColumnCaption(QWidget* parent, const char* name, const char* caption
 }
 
 QString LDTMultCaption(int k) {
-    const std::string separator = QLocale().decimalPoint().toStdString();
-    return QString::fromStdString(FormatFixed(LDTMults[k], 4, 1, separator) + "x");
+    return QString::fromStdString(FormatFixed(LDTMults[k], 4, 1, LocaleDecimalSeparator()) + "x");
 }
 
 QString BoxName(const char* column, int k) {
