@@ -15,7 +15,6 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFocusEvent>
-#include <QFont>
 #include <QFontMetrics>
 #include <QFrame>
 #include <QIcon>
@@ -37,6 +36,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
+#include <variant>
 
 TfrmMain* frmMain = nullptr;
 
@@ -52,42 +53,197 @@ constexpr int ReadoutStripHeight = 22;
 
 constexpr QRgb SilverPixel = PixelFromColor(clSilver);
 
+// A component's parent: the window itself or one of its two panels (which come before their
+// contents in the table).
+enum class Parent { Window, ReadoutStrip, SettingsPanel };
+
+// The kinds of component the window is built from. The member's class (QWidget, QFrame, QLabel,
+// QLineEdit, QPushButton) is the class of the widget made for it; the kind tells the labels apart.
+enum class Kind {
+    ChartArea,    // Image1: no picture; the chart is painted onto the window at its place
+    Panel,        // an aligned panel with a raised frame; AlignControls places it
+    Label,        // a label in the controls' font, sized to its caption
+    Readout,      // a label of the readout strip, opaque
+    TwoLineLabel, // a label in the window's font, its caption wrapped onto two lines
+    Field,        // an entry field of the settings pass: name and text from its table
+    Button,       // a push button in the window's font
+};
+
+// A member of the window that holds one of its components.
+template <class Widget> using MemberOf = Widget* TfrmMain::*;
+using Member = std::variant<MemberOf<QWidget>, MemberOf<QFrame>, MemberOf<QLabel>,
+                            MemberOf<QLineEdit>, MemberOf<QPushButton>>;
+
+// One component as the window's layout describes it. Positions and sizes are pixels at 96 dpi in
+// the parent's client coordinates; a size of 0 means that the component sizes itself (a label)
+// or is aligned (a panel, the chart area).
+struct Component {
+    Kind kind;
+    Member member;
+    const char* name = nullptr; // the objectName, the member's name (a field's: its table's)
+    Parent parent = Parent::Window;
+    int left = 0;
+    int top = 0;
+    int width = 0;
+    int height = 0;
+    const char* text = nullptr;                  // the caption
+    std::optional<TColor> colour = std::nullopt; // the caption's colour; the palette's if none
+    ratiowise::Field field = ratiowise::Field::CPUMin; // for an entry field
+};
+
+// The rows of the layout, one kind each.
+constexpr Component ChartArea(MemberOf<QWidget> member, const char* name) {
+    return {Kind::ChartArea, member, name};
+}
+constexpr Component Panel(MemberOf<QFrame> member, const char* name) {
+    return {Kind::Panel, member, name};
+}
+// The readout captions sit 4 pixels below the strip's top edge.
+constexpr Component Readout(MemberOf<QLabel> member, const char* name, int left, const char* text) {
+    return {Kind::Readout, member, name, Parent::ReadoutStrip, left, 4, 0, 0, text};
+}
+constexpr Component Label(MemberOf<QLabel> member, const char* name, int left, int top,
+                          const char* text, std::optional<TColor> colour = std::nullopt) {
+    return {Kind::Label, member, name, Parent::SettingsPanel, left, top, 0, 0, text, colour};
+}
+// The width and height are the least the label gets; see MakeWidget<QLabel>.
+constexpr Component TwoLineLabel(MemberOf<QLabel> member, const char* name, int left, int top,
+                                 int width, int height, const char* text) {
+    return {
+        Kind::TwoLineLabel, member, name, Parent::SettingsPanel, left, top, width, height, text};
+}
+// Every field is 49 x 22 at the panel's left 72.
+constexpr Component FieldEdit(MemberOf<QLineEdit> member, Field field, int top) {
+    Component edit{Kind::Field, member, nullptr, Parent::SettingsPanel, 72, top, 49, 22};
+    edit.field = field;
+    return edit;
+}
+constexpr Component PushButton(MemberOf<QPushButton> member, const char* name, int left, int top,
+                               int width, int height, const char* text) {
+    return {Kind::Button, member, name, Parent::SettingsPanel, left, top, width, height, text};
+}
+
+// The window's components in declaration order, which is also the order in which they are made
+// (and so the order in which assistive technology lists them).
+constexpr Component Layout[] = {
+    ChartArea(&TfrmMain::Image1, "Image1"),
+    Panel(&TfrmMain::Panel1, "Panel1"),
+    Readout(&TfrmMain::lblHTT, "lblHTT", 8, "HTT = 123.4"),
+    Readout(&TfrmMain::lblCPU, "lblCPU", 272, "CPU = 1234.5 (multiplier 24.5)"),
+    Readout(&TfrmMain::lblMem, "lblMem", 80, "Mem = 123.4 (ratio 11:12 or 183MHz)"),
+    Readout(&TfrmMain::lblLDT, "lblLDT", 424, "LDT = 1234.5 (multiplier 3.4)"),
+    Panel(&TfrmMain::Panel2, "Panel2"),
+    Label(&TfrmMain::Label1, "Label1", 8, 8, "CPU", clRed),
+    Label(&TfrmMain::Label2, "Label2", 16, 28, "Min"),
+    Label(&TfrmMain::Label3, "Label3", 16, 52, "Max/Ideal"),
+    Label(&TfrmMain::Label4, "Label4", 16, 76, "Graph min"),
+    FieldEdit(&TfrmMain::editCPUMin, Field::CPUMin, 24),
+    FieldEdit(&TfrmMain::editCPUMax, Field::CPUMax, 48),
+    FieldEdit(&TfrmMain::editCPUGMin, Field::CPUGMin, 72),
+    Label(&TfrmMain::Label5, "Label5", 8, 128, "Memory", clGreen),
+    Label(&TfrmMain::Label6, "Label6", 16, 148, "Min"),
+    FieldEdit(&TfrmMain::editMemMin, Field::MemMin, 144),
+    FieldEdit(&TfrmMain::editMemMax, Field::MemMax, 168),
+    Label(&TfrmMain::Label7, "Label7", 16, 172, "Max/Ideal"),
+    Label(&TfrmMain::Label8, "Label8", 16, 196, "Graph min"),
+    FieldEdit(&TfrmMain::editMemGMin, Field::MemGMin, 192),
+    Label(&TfrmMain::Label9, "Label9", 8, 224, "LDT", clBlue),
+    FieldEdit(&TfrmMain::editLDTMax, Field::LDTMax, 264),
+    Label(&TfrmMain::Label11, "Label11", 16, 268, "Max/Ideal"),
+    Label(&TfrmMain::Label12, "Label12", 16, 292, "Graph min"),
+    FieldEdit(&TfrmMain::editLDTGMin, Field::LDTGMin, 288),
+    Label(&TfrmMain::Label10, "Label10", 16, 244, "Min"),
+    FieldEdit(&TfrmMain::editLDTMin, Field::LDTMin, 240),
+    Label(&TfrmMain::Label13, "Label13", 8, 320, "HTT"),
+    Label(&TfrmMain::Label14, "Label14", 16, 340, "Graph min"),
+    Label(&TfrmMain::Label15, "Label15", 16, 364, "Graph max"),
+    FieldEdit(&TfrmMain::editHTTMax, Field::HTTMax, 360),
+    FieldEdit(&TfrmMain::editHTTMin, Field::HTTMin, 336),
+    TwoLineLabel(&TfrmMain::Label16, "Label16", 16, 94, 47, 26, "Maximum multiplier"),
+    FieldEdit(&TfrmMain::editMaxMult, Field::MaxMult, 96),
+    PushButton(&TfrmMain::Button1, "Button1", 24, 392, 75, 25, "More options"),
+};
+
 QColor ToQColor(TColor color) {
     return QColor::fromRgb(PixelFromColor(color));
 }
 
-QLabel* MakeLabel(QWidget* parent, const char* name, const char* caption, int left, int top,
-                  const QFont& font) {
-    auto* label = new QLabel(QString::fromUtf8(caption), parent);
-    label->setObjectName(QString::fromLatin1(name));
-    label->setFont(font);
-    label->move(left, top);
-    label->adjustSize(); // a label sizes itself to its caption
-    return label;
+// Makes the widget of class Widget that a component of the layout describes, inside `parent`.
+template <class Widget> Widget* MakeWidget(const Component& component, QWidget* parent);
+
+// The chart area takes no focus, so a click into it leaves the focused field alone; it gets
+// every mouse move, with or without a button held.
+template <> QWidget* MakeWidget<QWidget>(const Component& component, QWidget* parent) {
+    auto* area = new QWidget(parent);
+    area->setObjectName(QString::fromLatin1(component.name));
+    SetAccessibleRole(area, QAccessible::Chart);
+    area->setFocusPolicy(Qt::NoFocus);
+    area->setMouseTracking(true);
+    return area;
 }
 
-void SetTextColor(QLabel* label, TColor color) {
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, ToQColor(color));
-    label->setPalette(palette);
-}
-
-QLineEdit* MakeEdit(QWidget* parent, Field field, int top, const QFont& font) {
-    const FieldInfo& info = InfoOf(field);
-    auto* edit = new QLineEdit(QString::fromUtf8(info.initialText), parent);
-    edit->setObjectName(QString::fromLatin1(info.editName));
-    edit->setFont(font);
-    edit->setGeometry(72, top, 49, 22);
-    return edit;
-}
-
-QFrame* MakePanel(QWidget* parent, const char* name) {
+template <> QFrame* MakeWidget<QFrame>(const Component& component, QWidget* parent) {
     auto* panel = new QFrame(parent);
-    panel->setObjectName(QString::fromLatin1(name));
+    panel->setObjectName(QString::fromLatin1(component.name));
     SetAccessibleRole(panel, QAccessible::Grouping);
     panel->setFrameStyle(QFrame::Panel | QFrame::Raised);
     panel->setLineWidth(1);
     return panel;
+}
+
+template <> QLabel* MakeWidget<QLabel>(const Component& component, QWidget* parent) {
+    auto* label = new QLabel(QString::fromUtf8(component.text), parent);
+    label->setObjectName(QString::fromLatin1(component.name));
+    if (component.kind == Kind::TwoLineLabel) {
+        // Two lines in the window's font, 47 pixels wide, or as wide as the longer word and a
+        // little room where the face is wider ("Maximum" in Liberation Sans is 47 or 48
+        // pixels, depending on the hinting); it still ends well before the field at 72.
+        label->setWordWrap(true);
+        const QFontMetrics metrics(label->font());
+        int widest = 0;
+        for (const QString& word : label->text().split(QLatin1Char(' '))) {
+            widest = std::max(widest, metrics.horizontalAdvance(word));
+        }
+        const int width = std::max(component.width, widest + 2);
+        label->setGeometry(component.left, component.top, width,
+                           std::max(component.height, label->heightForWidth(width)));
+        return label;
+    }
+    label->setFont(ControlFont());
+    label->move(component.left, component.top);
+    label->adjustSize(); // a label sizes itself to its caption
+    if (component.colour) {
+        QPalette palette = label->palette();
+        palette.setColor(QPalette::WindowText, ToQColor(*component.colour));
+        label->setPalette(palette);
+    }
+    if (component.kind == Kind::Readout) {
+        label->setAutoFillBackground(true); // the readout labels are opaque
+    }
+    return label;
+}
+
+template <> QLineEdit* MakeWidget<QLineEdit>(const Component& component, QWidget* parent) {
+    const FieldInfo& info = InfoOf(component.field);
+    auto* edit = new QLineEdit(QString::fromUtf8(info.initialText), parent);
+    edit->setObjectName(QString::fromLatin1(info.editName));
+    edit->setFont(ControlFont());
+    edit->setGeometry(component.left, component.top, component.width, component.height);
+    return edit;
+}
+
+template <> QPushButton* MakeWidget<QPushButton>(const Component& component, QWidget* parent) {
+    auto* button = new QPushButton(QString::fromUtf8(component.text), parent);
+    button->setObjectName(QString::fromLatin1(component.name));
+    button->setGeometry(component.left, component.top, component.width, component.height);
+    return button;
+}
+
+// Makes a component's widget and stores it in the window's member for it.
+template <class Widget>
+void MakeMember(TfrmMain& window, MemberOf<Widget> member, const Component& component,
+                QWidget* parent) {
+    window.*member = MakeWidget<Widget>(component, parent);
 }
 
 // A chart area of `pixels` layout pixels at `scale` device pixels each, in whole device pixels.
@@ -104,6 +260,7 @@ TfrmMain::TfrmMain(QWidget* parent) : QWidget(parent) {
     setWindowTitle(QStringLiteral("Ratiowise"));
     setFont(WindowFont());
     resize(ClientWidth, ClientHeight);
+    setMouseTracking(true); // see mouseMoveEvent
     BuildControls();
     DescribeControls();
     BuildChartMenu();
@@ -117,76 +274,21 @@ TfrmMain::~TfrmMain() {
     }
 }
 
+// Every component of the layout, then what the layout does not describe: who watches which
+// control, the button's click and the tab order.
 void TfrmMain::BuildControls() {
-    const QFont controlFont = ControlFont();
-
-    // The chart area takes no focus, so a click into it leaves the focused field alone; it gets
-    // every mouse move, with or without a button held.
-    Image1 = new QWidget(this);
-    Image1->setObjectName(QStringLiteral("Image1"));
-    SetAccessibleRole(Image1, QAccessible::Chart);
-    Image1->setFocusPolicy(Qt::NoFocus);
-    Image1->setMouseTracking(true);
-    setMouseTracking(true); // see mouseMoveEvent
-    Image1->installEventFilter(this);
-
-    Panel1 = MakePanel(this, "Panel1");
-    lblHTT = MakeLabel(Panel1, "lblHTT", "HTT = 123.4", 8, 4, controlFont);
-    lblCPU = MakeLabel(Panel1, "lblCPU", "CPU = 1234.5 (multiplier 24.5)", 272, 4, controlFont);
-    lblMem = MakeLabel(Panel1, "lblMem", "Mem = 123.4 (ratio 11:12 or 183MHz)", 80, 4, controlFont);
-    lblLDT = MakeLabel(Panel1, "lblLDT", "LDT = 1234.5 (multiplier 3.4)", 424, 4, controlFont);
-    for (QLabel* label : {lblHTT, lblCPU, lblMem, lblLDT}) {
-        label->setAutoFillBackground(true); // the readout labels are opaque
+    for (const Component& component : Layout) {
+        QWidget* parent = this;
+        if (component.parent == Parent::ReadoutStrip) {
+            parent = Panel1;
+        } else if (component.parent == Parent::SettingsPanel) {
+            parent = Panel2;
+        }
+        std::visit([&](auto member) { MakeMember(*this, member, component, parent); },
+                   component.member);
     }
 
-    Panel2 = MakePanel(this, "Panel2");
-    Label1 = MakeLabel(Panel2, "Label1", "CPU", 8, 8, controlFont);
-    SetTextColor(Label1, clRed);
-    Label2 = MakeLabel(Panel2, "Label2", "Min", 16, 28, controlFont);
-    Label3 = MakeLabel(Panel2, "Label3", "Max/Ideal", 16, 52, controlFont);
-    Label4 = MakeLabel(Panel2, "Label4", "Graph min", 16, 76, controlFont);
-    editCPUMin = MakeEdit(Panel2, Field::CPUMin, 24, controlFont);
-    editCPUMax = MakeEdit(Panel2, Field::CPUMax, 48, controlFont);
-    editCPUGMin = MakeEdit(Panel2, Field::CPUGMin, 72, controlFont);
-    Label5 = MakeLabel(Panel2, "Label5", "Memory", 8, 128, controlFont);
-    SetTextColor(Label5, clGreen);
-    Label6 = MakeLabel(Panel2, "Label6", "Min", 16, 148, controlFont);
-    editMemMin = MakeEdit(Panel2, Field::MemMin, 144, controlFont);
-    editMemMax = MakeEdit(Panel2, Field::MemMax, 168, controlFont);
-    Label7 = MakeLabel(Panel2, "Label7", "Max/Ideal", 16, 172, controlFont);
-    Label8 = MakeLabel(Panel2, "Label8", "Graph min", 16, 196, controlFont);
-    editMemGMin = MakeEdit(Panel2, Field::MemGMin, 192, controlFont);
-    Label9 = MakeLabel(Panel2, "Label9", "LDT", 8, 224, controlFont);
-    SetTextColor(Label9, clBlue);
-    editLDTMax = MakeEdit(Panel2, Field::LDTMax, 264, controlFont);
-    Label11 = MakeLabel(Panel2, "Label11", "Max/Ideal", 16, 268, controlFont);
-    Label12 = MakeLabel(Panel2, "Label12", "Graph min", 16, 292, controlFont);
-    editLDTGMin = MakeEdit(Panel2, Field::LDTGMin, 288, controlFont);
-    Label10 = MakeLabel(Panel2, "Label10", "Min", 16, 244, controlFont);
-    editLDTMin = MakeEdit(Panel2, Field::LDTMin, 240, controlFont);
-    Label13 = MakeLabel(Panel2, "Label13", "HTT", 8, 320, controlFont);
-    Label14 = MakeLabel(Panel2, "Label14", "Graph min", 16, 340, controlFont);
-    Label15 = MakeLabel(Panel2, "Label15", "Graph max", 16, 364, controlFont);
-    editHTTMax = MakeEdit(Panel2, Field::HTTMax, 360, controlFont);
-    editHTTMin = MakeEdit(Panel2, Field::HTTMin, 336, controlFont);
-
-    // Two lines in the window's font, 47 pixels wide, or as wide as the longer word and a
-    // little room where the face is wider ("Maximum" in Liberation Sans is 47 or 48 pixels,
-    // depending on the hinting); it still ends well before the field at 72.
-    Label16 = new QLabel(QStringLiteral("Maximum multiplier"), Panel2);
-    Label16->setObjectName(QStringLiteral("Label16"));
-    Label16->setWordWrap(true);
-    const QFontMetrics metrics(Label16->font());
-    const int wordWidth = std::max(metrics.horizontalAdvance(QStringLiteral("Maximum")),
-                                   metrics.horizontalAdvance(QStringLiteral("multiplier")));
-    const int label16Width = std::max(47, wordWidth + 2);
-    Label16->setGeometry(16, 94, label16Width, std::max(26, Label16->heightForWidth(label16Width)));
-
-    editMaxMult = MakeEdit(Panel2, Field::MaxMult, 96, controlFont);
-
-    Button1 = new QPushButton(QStringLiteral("More options"), Panel2);
-    Button1->setObjectName(QStringLiteral("Button1"));
-    Button1->setGeometry(24, 392, 75, 25);
+    Image1->installEventFilter(this);
     Button1->setAutoDefault(false);
     Button1->installEventFilter(this);
     connect(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
