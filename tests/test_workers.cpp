@@ -1,5 +1,5 @@
-// The thread pool the chart shares its work out in: every piece runs exactly once, whatever
-// the number of threads, when several threads run work at once and when a piece runs work.
+// The thread pool the chart shares its work out in: every item runs exactly once, whatever
+// the number of threads, when several threads run work at once and when an item runs work.
 #include "TestFixtures.h"
 #include "chart/Chart.h"
 #include "chart/Raster.h"
@@ -19,29 +19,29 @@ namespace {
 
 using testing::DefaultTables;
 
-// Runs `count` pieces that each count their own runs, and checks that each ran once: handed
-// out in any order, or pinned to threads (more pieces than threads, and more than the 64 that
+// Runs `count` items that each count their own runs, and checks that each ran once: handed
+// out in any order, or pinned to threads (more items than threads, and more than the 64 that
 // can be pinned, included).
-void ExpectEachPieceOnce(Workers& workers, std::int64_t count, bool pinned) {
+void ExpectEachItemOnce(Workers& workers, std::int64_t count, bool pinned) {
     std::vector<std::atomic<int>> runs(static_cast<std::size_t>(count));
-    auto body = [&runs](std::int64_t piece) { runs[static_cast<std::size_t>(piece)]++; };
+    auto body = [&runs](std::int64_t item) { runs[static_cast<std::size_t>(item)]++; };
     if (pinned) {
         workers.RunPinned(count, body);
     } else {
         workers.Run(count, body);
     }
     for (std::int64_t i = 0; i < count; ++i) {
-        ASSERT_EQ(runs[static_cast<std::size_t>(i)].load(), 1) << "piece " << i << " of " << count;
+        ASSERT_EQ(runs[static_cast<std::size_t>(i)].load(), 1) << "item " << i << " of " << count;
     }
 }
 
-TEST(Workers, RunsEveryPieceExactlyOnce) {
+TEST(Workers, RunsEveryItemExactlyOnce) {
     for (const int threads : {0, 1, 3}) {
         Workers workers(threads);
         for (const std::int64_t count : {0, 1, 2, 7, 64, 65, 1000}) {
             for (int again = 0; again < 20; ++again) {
                 for (const bool pinned : {false, true}) {
-                    ASSERT_NO_FATAL_FAILURE(ExpectEachPieceOnce(workers, count, pinned))
+                    ASSERT_NO_FATAL_FAILURE(ExpectEachItemOnce(workers, count, pinned))
                         << threads << " threads, pinned " << pinned;
                 }
             }
@@ -49,9 +49,9 @@ TEST(Workers, RunsEveryPieceExactlyOnce) {
     }
 }
 
-TEST(Workers, RunFromInsideAPieceAndFromSeveralThreads) {
+TEST(Workers, RunFromInsideAnItemAndFromSeveralThreads) {
     Workers workers(2);
-    // Each piece runs work of its own in the same pool, which is busy: it runs on the piece's
+    // Each item runs work of its own in the same pool, which is busy: it runs on the item's
     // thread.
     std::atomic<int> inner{0};
     auto outer = [&](std::int64_t) {
@@ -67,9 +67,7 @@ TEST(Workers, RunFromInsideAPieceAndFromSeveralThreads) {
         callers.emplace_back([&] {
             for (int round = 0; round < 200; ++round) {
                 std::vector<std::atomic<int>> runs(50);
-                auto body = [&runs](std::int64_t piece) {
-                    runs[static_cast<std::size_t>(piece)]++;
-                };
+                auto body = [&runs](std::int64_t item) { runs[static_cast<std::size_t>(item)]++; };
                 workers.Run(50, body);
                 for (auto& r : runs) {
                     failures += r.load() == 1 ? 0 : 1;

@@ -96,6 +96,14 @@ class Raster {
     std::int64_t penY_ = 0;
 };
 
+// The thin-line rule, the line rule below for a line one column wide or one row high: with a
+// minor distance `a` of 0 or 1 and `b` >= 1 steps along the major axis, the minor offset
+// round(i * a / b) (a half rounding toward the end) is 0 before the step this gives and a from
+// there on, as 2 * i >= b there. Every walker of such lines takes its turn from here.
+template <class Unsigned> constexpr Unsigned ThinLineTurn(Unsigned a, Unsigned b) {
+    return a == 0 ? b : (b + 1) / 2;
+}
+
 namespace raster_detail {
 
 using Int128 = __int128;
@@ -167,9 +175,8 @@ bool WalkThinLine(std::int64_t x0, std::int64_t y0, std::int64_t x1, std::int64_
         std::max<std::int64_t>(0, majorSign > 0 ? -majorStart : majorStart - (majorSize - 1));
     const std::int64_t last =
         std::min<std::int64_t>(b - 1, majorSign > 0 ? majorSize - 1 - majorStart : majorStart);
-    // The minor offset is 0 before step ceil(b / 2) and a from there on, as 2 * i >= b there.
-    const std::int64_t turn = a == 0 ? b : (b + 1) / 2;
-    const auto run = [&](std::int64_t from, std::int64_t to, std::int64_t minor) {
+    const std::int64_t turn = ThinLineTurn(a, b);
+    const auto walkSteps = [&](std::int64_t from, std::int64_t to, std::int64_t minor) {
         if (minor < 0 || minor >= minorSize) {
             return;
         }
@@ -178,8 +185,8 @@ bool WalkThinLine(std::int64_t x0, std::int64_t y0, std::int64_t x1, std::int64_
             visit(xMajor ? major : minor, xMajor ? minor : major);
         }
     };
-    run(first, std::min(last, turn - 1), minorStart);
-    run(std::max(first, turn), last, minorStart + minorSign);
+    walkSteps(first, std::min(last, turn - 1), minorStart);
+    walkSteps(std::max(first, turn), last, minorStart + minorSign);
     return true;
 }
 
@@ -268,22 +275,10 @@ void WalkLine(std::int64_t x0, std::int64_t y0, std::int64_t x, std::int64_t y, 
         visit(xMajor ? majorAt : minorAt, xMajor ? minorAt : majorAt);
     };
 
-    if (a <= 1) {
-        // A minor distance of 0 or 1 (every line one column wide or one row high): the offset
-        // is 0 up to step ceil(b / 2) and a from there on, as 2 * i >= b there.
-        const Int128 turn = a == 0 ? static_cast<Int128>(b) : static_cast<Int128>((b + 1) / 2);
-        const auto before = static_cast<std::int64_t>(std::clamp<Int128>(turn - first, 0, count));
-        for (std::int64_t step = 0; step < before; ++step, major += majorSign) {
-            plot(major, minorBase);
-        }
-        for (std::int64_t step = before; step < count; ++step, major += majorSign) {
-            plot(major, minorBase + minorSign);
-        }
-        return;
-    }
-
     // Walk the steps first .. last, keeping i * a = q * b + r; the offset is q, plus one when
-    // the remainder is half of b or more. Every pixel walked lies inside the raster.
+    // the remainder is half of b or more. Every pixel walked lies inside the raster. (Thin
+    // lines get here only with an end beyond WalkThinLine's reach; this walk gives them the
+    // same pixels as the thin-line rule.)
     UInt128 q = 0;
     UInt128 r = 0;
     if (first != 0) {

@@ -56,42 +56,42 @@ Workers::~Workers() {
 }
 
 void Workers::Work(Task& task, std::int64_t self) {
-    const auto run = [&task](std::int64_t piece) {
-        task.function(task.context, piece);
+    const auto run = [&task](std::int64_t item) {
+        task.function(task.context, item);
         task.done.fetch_add(1, std::memory_order_release);
     };
     if (task.pinned) {
-        const auto claim = [&task](std::int64_t piece) {
-            const std::uint64_t bit = std::uint64_t{1} << piece;
+        const auto claim = [&task](std::int64_t item) {
+            const std::uint64_t bit = std::uint64_t{1} << item;
             return (task.claimed.fetch_or(bit, std::memory_order_relaxed) & bit) == 0;
         };
         if (self < task.count && claim(self)) {
             run(self);
         }
-        for (std::int64_t piece = 0; piece < task.count; ++piece) {
-            if (claim(piece)) {
-                run(piece);
+        for (std::int64_t item = 0; item < task.count; ++item) {
+            if (claim(item)) {
+                run(item);
             }
         }
         return;
     }
     for (;;) {
-        const std::int64_t piece = task.next.fetch_add(1, std::memory_order_relaxed);
-        if (piece >= task.count) {
+        const std::int64_t item = task.next.fetch_add(1, std::memory_order_relaxed);
+        if (item >= task.count) {
             return;
         }
-        run(piece);
+        run(item);
     }
 }
 
-void Workers::RunPieces(std::int64_t count, PieceFunction function, void* context, bool pinned) {
+void Workers::RunItems(std::int64_t count, ItemFunction function, void* context, bool pinned) {
     if (count <= 0) {
         return;
     }
     std::unique_lock<std::mutex> busy(busy_, std::try_to_lock);
     if (threads_.empty() || count == 1 || !busy.owns_lock()) {
-        for (std::int64_t piece = 0; piece < count; ++piece) {
-            function(context, piece);
+        for (std::int64_t item = 0; item < count; ++item) {
+            function(context, item);
         }
         return;
     }

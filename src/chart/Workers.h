@@ -1,11 +1,11 @@
-// A small pool of threads that share out numbered pieces of work with the calling thread.
+// A small pool of threads that share out numbered work items with the calling thread.
 //
 // Run(count, body) calls body(i) once for every i from 0 to count - 1 and returns when all
-// the calls have returned. Any thread may run any piece, in any order, and the caller runs
-// pieces itself, so nothing waits for a pool thread to wake up: a piece must write only what
+// the calls have returned. Any thread may run any item, in any order, and the caller runs
+// items itself, so nothing waits for a pool thread to wake up: an item must write only what
 // is its own, and then what Run leaves behind does not depend on which thread ran what.
-// Run may be called from several threads at once (and from inside a piece): a call that
-// finds the pool busy runs all its pieces on its own thread.
+// Run may be called from several threads at once (and from inside an item): a call that
+// finds the pool busy runs all its items on its own thread.
 #pragma once
 
 #include <atomic>
@@ -31,36 +31,36 @@ class Workers {
     int Threads() const { return static_cast<int>(threads_.size()); }
 
     template <class Body> void Run(std::int64_t count, Body& body) {
-        RunPieces(count, &CallBody<Body>, &body, false);
+        RunItems(count, &CallBody<Body>, &body, false);
     }
 
-    // Like Run, but piece i goes first to the same thread every time where it can: the caller
-    // takes piece 0 and pool thread t piece t + 1, and only a piece its own thread has not
-    // begun by the time another runs out of work changes hands. Pieces that write the same
+    // Like Run, but item i goes first to the same thread every time where it can: the caller
+    // takes item 0 and pool thread t item t + 1, and only an item its own thread has not
+    // begun by the time another runs out of work changes hands. Items that write the same
     // memory from call to call then find it in the cache of the processor that wrote it last,
     // where the processors do not share their caches.
     template <class Body> void RunPinned(std::int64_t count, Body& body) {
-        RunPieces(count, &CallBody<Body>, &body, true);
+        RunItems(count, &CallBody<Body>, &body, true);
     }
 
   private:
-    using PieceFunction = void (*)(void* context, std::int64_t piece);
-    template <class Body> static void CallBody(void* context, std::int64_t piece) {
-        (*static_cast<Body*>(context))(piece);
+    using ItemFunction = void (*)(void* context, std::int64_t item);
+    template <class Body> static void CallBody(void* context, std::int64_t item) {
+        (*static_cast<Body*>(context))(item);
     }
 
     struct Task {
-        PieceFunction function = nullptr;
+        ItemFunction function = nullptr;
         void* context = nullptr;
         std::int64_t count = 0;
-        bool pinned = false; // with at most 64 pieces: claimed has one bit for each
+        bool pinned = false; // with at most 64 items: claimed has one bit for each
         std::atomic<std::uint64_t> claimed{0};
         std::atomic<std::int64_t> next{0};
         std::atomic<std::int64_t> done{0};
     };
 
-    void RunPieces(std::int64_t count, PieceFunction function, void* context, bool pinned);
-    // Runs pieces of the task until none is left; `self` is 0 for the caller and t + 1 for
+    void RunItems(std::int64_t count, ItemFunction function, void* context, bool pinned);
+    // Runs items of the task until none is left; `self` is 0 for the caller and t + 1 for
     // pool thread t.
     static void Work(Task& task, std::int64_t self);
     void Loop(std::int64_t self);
