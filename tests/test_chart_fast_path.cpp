@@ -55,24 +55,26 @@ std::string Describe(const ChartCase& c) {
 void ExpectSameChart(const ChartCase& c, std::uint64_t garbageSeed, Workers& workers);
 
 // The shipped chart shares its work out among threads; the picture must not depend on how
-// many there are (none: the caller does everything) or on which thread does what (more
-// threads than this machine may have processors).
-Workers& NoThreads() {
+// many there are (none: the caller does everything; one, as the program's own pool has on two
+// processors) or on which thread does what (more threads than this machine may have
+// processors).
+Workers& PoolOf(int threads) {
     static Workers none(0);
-    return none;
-}
-Workers& ThreeThreads() {
+    static Workers one(1);
     static Workers three(3);
-    return three;
+    return threads == 0 ? none : (threads == 1 ? one : three);
 }
 
 // Draws the case with both charts onto rasters holding the same garbage and the same pen, and
-// compares every pixel and the pen: the shipped chart with the program's shared threads, with
-// none and with three.
+// compares every pixel and the pen: the shipped chart with no pool threads, with one and with
+// three, and with the program's shared pool where that has another number of them.
 void ExpectSameChart(const ChartCase& c, std::uint64_t garbageSeed) {
-    for (Workers* workers : {&Workers::Shared(), &NoThreads(), &ThreeThreads()}) {
-        ASSERT_NO_FATAL_FAILURE(ExpectSameChart(c, garbageSeed, *workers))
-            << workers->Threads() << " threads";
+    for (Workers* workers : {&PoolOf(0), &PoolOf(1), &PoolOf(3), &Workers::Shared()}) {
+        const int threads = workers->Threads();
+        if (workers == &Workers::Shared() && (threads == 0 || threads == 1 || threads == 3)) {
+            continue;
+        }
+        ASSERT_NO_FATAL_FAILURE(ExpectSameChart(c, garbageSeed, *workers)) << threads << " threads";
     }
 }
 
@@ -241,7 +243,11 @@ TEST_F(DefaultTables, FastChartMatchesTheLiteralOnChosenCharts) {
     const TuningLimits nearHalfA = ldtAt(942.59501965923982); // 764 rows high: row 110
     const TuningLimits nearHalfB = ldtAt(973.86363636363637); // 177 rows high: row 11
     const TuningLimits nearHalfC = ldtAt(870.77486272117142); // 1640 rows high: row 530
-    constexpr unsigned DefaultMasks = 0x8000;                 // the flags the program starts with
+    // And here the double estimate lies a hair above the half-integer that the value lies a
+    // hair below (59.4999999999999986, 112 rows high) or on (54.5, 110 rows high).
+    const TuningLimits nearHalfD = ldtAt(814.41441441441441);
+    const TuningLimits nearHalfE = ldtAt(800);
+    constexpr unsigned DefaultMasks = 0x8000; // the flags the program starts with
     constexpr unsigned EveryTable = 0x7FFF;
     const struct {
         TuningLimits limits;
@@ -261,6 +267,7 @@ TEST_F(DefaultTables, FastChartMatchesTheLiteralOnChosenCharts) {
         {steep, DefaultMasks, 40, 300, 40, 300},       {steep, EveryTable, 9, 200, 9, 200},
         {steep, EveryTable, 777, 500, 777, 500},       {nearHalfA, 0x0101, 2, 764, 2, 764},
         {nearHalfB, 0x0101, 2, 177, 2, 177},           {nearHalfC, 0x0101, 2, 1640, 2, 1640},
+        {nearHalfD, 0x0101, 2, 112, 2, 112},           {nearHalfE, 0x0101, 2, 110, 2, 110},
     };
     std::uint64_t seed = 1;
     for (const auto& k : cases) {
