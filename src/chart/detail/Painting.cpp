@@ -56,8 +56,8 @@ void PaintLines(const ChartFrame& frame, const Block& block, const ColumnPlan& p
 // curves in the order of the columns. A segment there spans one column: by the thin-line rule
 // it is the one pixel (x - 1, p) where its ends p and r lie at most a row apart, and otherwise
 // its n = |r - p| rows from p toward r, the first ThinLineTurn(1, n) in column x - 1 and the
-// others in column x, which the end pixel (x, r) then completes. Each curve of a column is thus
-// two runs of rows, drawn directly.
+// others in column x, which the end pixel (x, r) then completes. Each curve of a column thus
+// fills a few rows of two neighbouring columns, written directly.
 void PaintInPlace(const ChartFrame& frame, const Block& block, const ColumnPlan& plan,
                   const ColumnRecord& before, std::int64_t top, std::int64_t bottom) {
     const std::int64_t first = block.first;
