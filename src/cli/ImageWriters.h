@@ -1,0 +1,22 @@
+// The chart as a picture file: PNG through libpng, or binary PPM (P6), both 8-bit RGB rows.
+#pragma once
+
+#include "chart/Raster.h"
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace ratiowise::cli {
+
+enum class ImageFormat { Png, Ppm };
+
+// The format that the file's extension names (.png or .ppm, in any case), if any.
+std::optional<ImageFormat> FormatOfFile(std::string_view path);
+
+// Writes the raster to the file at `path` in `format`. On failure returns false with the
+// reason in `error` (the system's text, or libpng's); what was written so far stays.
+bool WriteImageFile(const std::string& path, ImageFormat format, const Raster& raster,
+                    std::string& error);
+
+} // namespace ratiowise::cli
