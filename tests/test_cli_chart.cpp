@@ -1,4 +1,6 @@
-// The chart and table commands of ratiowise-cli, run as a separate process.
+// The chart and table commands run in this process: the pictures against the chart drawn here,
+// bad sizes and files, and the table's lines.
+#include "CliTestSupport.h"
 #include "chart/Chart.h"
 #include "chart/Raster.h"
 #include "model/FrequencyModel.h"
@@ -7,82 +9,17 @@
 #include <gtest/gtest.h>
 #include <png.h>
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
+namespace ratiowise {
 namespace {
 
-using namespace ratiowise;
+using testing::ReadFile;
 namespace fs = std::filesystem;
-
-struct RunResult {
-    int exitCode = -1;
-    std::string out;
-    std::string err;
-};
-
-fs::path TempDir() {
-    const fs::path dir = RATIOWISE_TEST_TMPDIR;
-    fs::create_directories(dir);
-    return dir;
-}
-
-std::string ReadFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-// Runs ratiowise-cli with `args` (no shell) in the C locale.
-RunResult RunCli(const std::vector<std::string>& args) {
-    static int serial = 0;
-    const std::string stem = std::to_string(getpid()) + "_" + std::to_string(++serial);
-    const fs::path outPath = TempDir() / ("stdout_" + stem);
-    const fs::path errPath = TempDir() / ("stderr_" + stem);
-
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                     0644);
-    posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                     0644);
-    std::vector<std::string> argvText = {RATIOWISE_CLI_PATH};
-    argvText.insert(argvText.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (std::string& a : argvText) {
-        argv.push_back(a.data());
-    }
-    argv.push_back(nullptr);
-    std::string localeVar = "LC_ALL=C";
-    char* envp[] = {localeVar.data(), nullptr};
-
-    RunResult result;
-    pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, RATIOWISE_CLI_PATH, &actions, nullptr, argv.data(), envp);
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0) {
-        ADD_FAILURE() << "cannot start " << RATIOWISE_CLI_PATH;
-        return result;
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    result.out = ReadFile(outPath);
-    result.err = ReadFile(errPath);
-    fs::remove(outPath);
-    fs::remove(errPath);
-    return result;
-}
 
 std::vector<std::string> Lines(const std::string& text) {
     std::vector<std::string> lines;
@@ -93,10 +30,8 @@ std::vector<std::string> Lines(const std::string& text) {
     return lines;
 }
 
-class CliChartTest : public ::testing::Test {
+class CliChartTest : public testing::CliTest {
   protected:
-    void SetUp() override { ResetEnabledFlags(); }
-
     // The chart drawn in this process, as rows of 8-bit red, green and blue.
     static std::string ExpectedRGB(std::int32_t width, std::int32_t height,
                                    const TuningLimits& limits) {
@@ -126,16 +61,17 @@ class CliChartTest : public ::testing::Test {
 TEST_F(CliChartTest, PpmMatchesTheChartDrawnInProcess) {
     const fs::path out = TempDir() / "chart.ppm";
     fs::remove(out);
-    const RunResult run = RunCli({"chart", "--width", "559", "--height", "424", "--out", out});
+    const testing::CliResult run =
+        testing::RunCli({"chart", "--width", "559", "--height", "424", "--out", out});
     ASSERT_EQ(run.exitCode, 0) << run.err;
     EXPECT_EQ(run.out, "");
     const std::string pixels = PpmPixels(ReadFile(out), 559, 424);
     EXPECT_TRUE(pixels == ExpectedRGB(559, 424, DefaultTuningLimits()));
 
     // The settings options and the tables reach the chart.
-    const RunResult tuned =
-        RunCli({"--ldt-graph-min=999.9999999", "--ratios=01000010", "--htt-min", "180", "chart",
-                "--width=97", "--height=61", "--out=" + out.string()});
+    const testing::CliResult tuned =
+        testing::RunCli({"--ldt-graph-min=999.9999999", "--ratios=01000010", "--htt-min", "180",
+                         "chart", "--width=97", "--height=61", "--out=" + out.string()});
     ASSERT_EQ(tuned.exitCode, 0) << tuned.err;
     TuningLimits limits = DefaultTuningLimits();
     limits.LDTGMin = 999.9999999;
@@ -152,7 +88,8 @@ TEST_F(CliChartTest, PngIsWrittenAndReadable) {
         SCOPED_TRACE(name);
         const fs::path out = TempDir() / name;
         fs::remove(out);
-        const RunResult run = RunCli({"chart", "--width=200", "--height=150", "--out", out});
+        const testing::CliResult run =
+            testing::RunCli({"chart", "--width=200", "--height=150", "--out", out});
         ASSERT_EQ(run.exitCode, 0) << run.err;
 
         png_image image{};
@@ -171,7 +108,7 @@ TEST_F(CliChartTest, PngIsWrittenAndReadable) {
 }
 
 TEST_F(CliChartTest, BadSizesAndFilesExitWithStatus2) {
-    const fs::path dir = TempDir();
+    const fs::path& dir = TempDir();
     const std::string png = (dir / "bad.png").string();
     fs::create_directories(dir / "folder.ppm");
     struct Case {
@@ -212,7 +149,7 @@ TEST_F(CliChartTest, BadSizesAndFilesExitWithStatus2) {
             joined += " " + a;
         }
         SCOPED_TRACE(joined);
-        const RunResult run = RunCli(c.args);
+        const testing::CliResult run = testing::RunCli(c.args);
         EXPECT_EQ(run.exitCode, 2);
         EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
         EXPECT_EQ(run.out, "");
@@ -221,8 +158,38 @@ TEST_F(CliChartTest, BadSizesAndFilesExitWithStatus2) {
     fs::remove(dir / "folder.ppm");
 }
 
+TEST_F(CliChartTest, AFailedWriteSaysWhyAndExitsWithStatus2) {
+    if (!fs::exists("/dev/full")) {
+        GTEST_SKIP() << "no /dev/full to write to";
+    }
+    struct Case {
+        const char* name;
+        const char* size;
+        const char* reason;
+    };
+    const Case cases[] = {
+        // Small files fail only when they are closed; a large one fails while rows are written,
+        // in libpng's words or the system's.
+        {"small.png", "50", "No space left on device"},
+        {"small.ppm", "50", "No space left on device"},
+        {"large.png", "2000", "Write Error"},
+        {"large.ppm", "2000", "No space left on device"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path out = TempDir() / c.name;
+        fs::create_symlink("/dev/full", out);
+        const testing::CliResult run = testing::RunCli(
+            {"chart", std::string("--width=") + c.size, "--height", c.size, "--out", out});
+        EXPECT_EQ(run.exitCode, 2);
+        EXPECT_EQ(run.err,
+                  "ratiowise-cli: cannot write '" + out.string() + "': " + c.reason + "\n");
+        EXPECT_EQ(run.out, "");
+    }
+}
+
 TEST_F(CliChartTest, TableJsonCarriesThePointAndTheReadout) {
-    const RunResult run = RunCli({"table", "--json", "--width", "559"});
+    const testing::CliResult run = testing::RunCli({"table", "--json", "--width", "559"});
     ASSERT_EQ(run.exitCode, 0) << run.err;
     const std::vector<std::string> lines = Lines(run.out);
     ASSERT_EQ(lines.size(), 559u);
@@ -235,7 +202,7 @@ TEST_F(CliChartTest, TableJsonCarriesThePointAndTheReadout) {
         EXPECT_NE(row.find(text), std::string::npos) << text << " in " << row;
     }
     // The point's members are those of `point --json` for the same HTT.
-    const RunResult point = RunCli({"point", "--json", "250"});
+    const testing::CliResult point = testing::RunCli({"point", "--json", "250"});
     ASSERT_EQ(point.exitCode, 0);
     const std::string members = point.out.substr(1, point.out.find('}') - 1);
     EXPECT_NE(row.find("," + members + ","), std::string::npos) << members << " in " << row;
@@ -244,7 +211,8 @@ TEST_F(CliChartTest, TableJsonCarriesThePointAndTheReadout) {
 }
 
 TEST_F(CliChartTest, TableCsv) {
-    const RunResult run = RunCli({"--decimal-separator=,", "table", "--width=101"});
+    const testing::CliResult run =
+        testing::RunCli({"--decimal-separator=,", "table", "--width=101"});
     ASSERT_EQ(run.exitCode, 0) << run.err;
     const std::vector<std::string> lines = Lines(run.out);
     ASSERT_EQ(lines.size(), 102u);
@@ -256,7 +224,7 @@ TEST_F(CliChartTest, TableCsv) {
                          "\"Mem = 241,7 (ratio 5:6 or 166MHz)\"");
 
     // With no ratio the CPU multiplier, clock and divider are empty.
-    const RunResult none = RunCli({"--ratios=00000000", "table", "--width=1"});
+    const testing::CliResult none = testing::RunCli({"--ratios=00000000", "table", "--width=1"});
     ASSERT_EQ(none.exitCode, 0) << none.err;
     const std::vector<std::string> noneLines = Lines(none.out);
     ASSERT_EQ(noneLines.size(), 2u);
@@ -265,3 +233,4 @@ TEST_F(CliChartTest, TableCsv) {
 }
 
 } // namespace
+} // namespace ratiowise

@@ -43,9 +43,18 @@ ProcessResult RunProcess(const std::string& program, const std::vector<std::stri
         argv.push_back(const_cast<char*>(a.c_str()));
     }
     argv.push_back(nullptr);
+    // The extra variables replace those of the same name: a program reads the first one.
+    const auto nameOf = [](const std::string& entry) { return entry.substr(0, entry.find('=')); };
     std::vector<std::string> envStore;
     for (char** e = environ; *e != nullptr; ++e) {
-        envStore.emplace_back(*e);
+        const std::string entry = *e;
+        bool replaced = false;
+        for (const auto& extra : extraEnv) {
+            replaced = replaced || nameOf(extra) == nameOf(entry);
+        }
+        if (!replaced) {
+            envStore.push_back(entry);
+        }
     }
     for (const auto& e : extraEnv) {
         envStore.push_back(e);

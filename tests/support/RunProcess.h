@@ -12,6 +12,8 @@ struct ProcessResult {
     std::string err;
 };
 
+// `extraEnv` ("NAME=value") is added to this process's environment, replacing a variable of
+// the same name.
 ProcessResult RunProcess(const std::string& program, const std::vector<std::string>& args,
                          const std::vector<std::string>& extraEnv = {});
 
