@@ -423,9 +423,7 @@ void TfrmMain::FormPaint() {
         painter.fillRect(area, QColor::fromRgb(SilverPixel));
         return;
     }
-    QImage image(reinterpret_cast<const uchar*>(ChartBitmap.Pixels()), ChartBitmap.Width(),
-                 ChartBitmap.Height(), static_cast<qsizetype>(ChartBitmap.BytesPerLine()),
-                 QImage::Format_RGB32);
+    QImage image = ChartView();
     image.setDevicePixelRatio(chartScale_);
     painter.drawImage(area.topLeft(), image);
 }
@@ -563,11 +561,16 @@ void TfrmMain::EnableChartActions() {
     }
 }
 
-QImage TfrmMain::ChartImage() const {
+// The raster as an image over its own pixels, without a copy: valid until the next redraw or
+// resize.
+QImage TfrmMain::ChartView() const {
     return QImage(reinterpret_cast<const uchar*>(ChartBitmap.Pixels()), ChartBitmap.Width(),
                   ChartBitmap.Height(), static_cast<qsizetype>(ChartBitmap.BytesPerLine()),
-                  QImage::Format_RGB32)
-        .copy();
+                  QImage::Format_RGB32);
+}
+
+QImage TfrmMain::ChartImage() const {
+    return ChartView().copy();
 }
 
 void TfrmMain::CopyChart() {
@@ -598,7 +601,7 @@ bool TfrmMain::SaveChart(const QString& path) {
         QBuffer buffer(&png);
         buffer.open(QIODevice::WriteOnly);
         QImageWriter writer(&buffer, QByteArrayLiteral("png"));
-        if (!writer.write(ChartImage())) {
+        if (!writer.write(ChartView())) {
             reason = writer.errorString();
         }
     }

@@ -140,6 +140,7 @@ class TfrmMain : public QWidget {
     void FormPaint();
     void TakeLocale();
     void BuildChartMenu();
+    QImage ChartView() const;
     void EnableChartActions();
     void ShowError(const QString& message);
     void ReturnFocus(QWidget* focused);
