@@ -32,24 +32,11 @@ if [[ -z "${RATIOWISE_A11Y_SESSION:-}" ]]; then
     exec timeout 100 dbus-run-session -- bash "$0" "$@"
 fi
 
-work=$(mktemp -d)
-xvfb_pid=""
-bus_pid=""
-app_pid=""
-cleanup() {
-    for pid in "$app_pid" "$bus_pid" "$xvfb_pid"; do
-        if [[ -n "$pid" ]]; then kill "$pid" 2>/dev/null || true; fi
-    done
-    wait 2>/dev/null || true
-    rm -rf "$work"
-}
-trap cleanup EXIT
+begin_session
 
 fail() {
     echo "FAIL: $*"
-    for log in "$work"/*.log; do
-        [[ -s "$log" ]] && { echo "--- $(basename "$log")"; tail -20 "$log"; }
-    done
+    show_logs
     exit 1
 }
 

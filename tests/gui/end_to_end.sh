@@ -16,16 +16,7 @@ source "$here/xvfb_lib.sh"
 require_tools "end-to-end test" "xvfb xdotool x11-utils imagemagick" \
     Xvfb xdotool xprop import compare convert
 
-work=$(mktemp -d)
-xvfb_pid=""
-app_pid=""
-cleanup() {
-    if [[ -n "$app_pid" ]]; then kill "$app_pid" 2>/dev/null || true; fi
-    if [[ -n "$xvfb_pid" ]]; then kill "$xvfb_pid" 2>/dev/null || true; fi
-    wait 2>/dev/null || true
-    rm -rf "$work"
-}
-trap cleanup EXIT
+begin_session
 
 fail() {
     echo "FAIL: $*"

@@ -41,25 +41,12 @@ fi
 seed=${RATIOWISE_SOAK_SEED:-$(((RANDOM << 15) | RANDOM))}
 [[ "$seed" =~ ^[0-9]+$ ]] || { echo "RATIOWISE_SOAK_SEED must be a whole number"; exit 2; }
 
-work=$(mktemp -d)
-xvfb_pid=""
-bus_pid=""
-app_pid=""
-cleanup() {
-    for pid in "$app_pid" "$bus_pid" "$xvfb_pid"; do
-        if [[ -n "$pid" ]]; then kill "$pid" 2>/dev/null || true; fi
-    done
-    wait 2>/dev/null || true
-    rm -rf "$work"
-}
-trap cleanup EXIT
+begin_session
 
 fail() {
     echo "FAIL: $*"
     echo "seed $seed (replay with RATIOWISE_SOAK_SEED=$seed)"
-    for log in "$work"/*.log; do
-        [[ -s "$log" ]] && { echo "--- $(basename "$log")"; tail -20 "$log"; }
-    done
+    show_logs
     exit 1
 }
 

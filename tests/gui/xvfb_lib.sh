@@ -1,5 +1,34 @@
 # Shared by the test scripts that run the real program under an X server of their own.
-# Source it after setting `work` (a scratch folder) and defining `fail MESSAGE`.
+# Source it, define `fail MESSAGE`, and call begin_session once the script runs in the process
+# it stays in (after any exec).
+
+# begin_session: a scratch folder `work` for the logs, and the processes that the script starts
+# (app_pid, bus_pid, xvfb_pid), all ended and removed when the script exits.
+begin_session() {
+    work=$(mktemp -d)
+    app_pid=""
+    bus_pid=""
+    xvfb_pid=""
+    trap end_session EXIT
+}
+
+end_session() {
+    local pid
+    for pid in "$app_pid" "$bus_pid" "$xvfb_pid"; do
+        if [[ -n "$pid" ]]; then kill "$pid" 2>/dev/null || true; fi
+    done
+    wait 2>/dev/null || true
+    rm -rf "$work"
+}
+
+# show_logs: the last lines of every log in the scratch folder, for a failure message.
+show_logs() {
+    local log
+    for log in "$work"/*.log; do
+        [[ -s "$log" ]] && { echo "--- $(basename "$log")"; tail -20 "$log"; }
+    done
+    return 0
+}
 
 # require_tools WHAT "DEBIAN PACKAGES" TOOL...: exits 77 (skipped) when a tool is missing, or 1
 # under CI, where a missing tool is a failure.
