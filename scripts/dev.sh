@@ -65,13 +65,17 @@ build() {
     cmake --build "$BUILD" -j"$JOBS"
 }
 
+# Every C++ file of the project: the ones git tracks, or, where the tree is no git checkout or
+# git is not installed, the sources below the project's own folders (never a build tree).
 check_format() {
     local files
     files=$(git -C "$ROOT" ls-files '*.cpp' '*.h' 2>/dev/null || true)
-    if [ -n "$files" ]; then
-        (cd "$ROOT" && echo "$files" | xargs clang-format --dry-run --Werror)
-        echo "clang-format: clean"
+    if [ -z "$files" ]; then
+        files=$(cd "$ROOT" && find src tests fuzz bench -name '*.cpp' -o -name '*.h' | sort)
     fi
+    [ -n "$files" ] || { echo "clang-format: no C++ files found" >&2; return 1; }
+    (cd "$ROOT" && echo "$files" | xargs clang-format --dry-run --Werror)
+    echo "clang-format: clean ($(echo "$files" | wc -l) files)"
 }
 
 # The Debian package as a user gets it: CPack builds it, the desktop entry and the AppStream
