@@ -12,16 +12,17 @@ SRC=${1:-$(cd "$(dirname "$0")/../src" && pwd)}
 
 # The layers each layer may include, itself first.
 declare -A ALLOWED=(
-    [model]="model"
-    [text]="text model"
-    [chart]="chart model"
-    [reference]="reference chart model"
-    [cli]="cli text chart model"
-    [gui]="gui text chart model"
-    [app]="app gui cli text chart model"
+    [extended]="extended"
+    [model]="model extended"
+    [text]="text model extended"
+    [chart]="chart model extended"
+    [reference]="reference chart model extended"
+    [cli]="cli text chart model extended"
+    [gui]="gui text chart model extended"
+    [app]="app gui cli text chart model extended"
 )
 # The layers that are plain C++: no Qt.
-NO_QT="model text chart reference cli"
+NO_QT="extended model text chart reference cli"
 
 violations=0
 report() {

@@ -33,14 +33,14 @@ TEST(RatioValues, SidesOfTheirFractions) {
     EXPECT_EQ(RatioValues[3], 0.75);
     EXPECT_EQ(RatioValues[6], 0.625);
     EXPECT_EQ(RatioValues[7], 0.5);
-    EXPECT_LT(static_cast<long double>(RatioValues[1]) * 12, 11.0L);
-    EXPECT_LT(static_cast<long double>(RatioValues[5]) * 3, 2.0L);
-    EXPECT_GT(static_cast<long double>(RatioValues[2]) * 6, 5.0L);
-    EXPECT_GT(static_cast<long double>(RatioValues[4]) * 7, 5.0L);
+    EXPECT_LT(Extended(RatioValues[1]) * 12, 11);
+    EXPECT_LT(Extended(RatioValues[5]) * 3, 2);
+    EXPECT_GT(Extended(RatioValues[2]) * 6, 5);
+    EXPECT_GT(Extended(RatioValues[4]) * 7, 5);
     // ... each the nearest double, so less than one unit in the last place away.
     EXPECT_EQ(RatioValues[1], 11.0 / 12.0);
-    EXPECT_GT(static_cast<long double>(std::nextafter(RatioValues[5], 1.0)) * 3, 2.0L);
-    EXPECT_GT(static_cast<long double>(std::nextafter(RatioValues[1], 1.0)) * 12, 11.0L);
+    EXPECT_GT(Extended(std::nextafter(RatioValues[5], 1.0)) * 3, 2);
+    EXPECT_GT(Extended(std::nextafter(RatioValues[1], 1.0)) * 12, 11);
 }
 
 struct PointCase {

@@ -99,12 +99,11 @@ TuningLimits NearTieLimits(Inputs& in, TuningLimits l, double htt) {
     const double dividers[] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 12, 15, 20};
     l.MaxMultHalves = static_cast<std::int32_t>(in.Pick(51));
     const int j = 1 + static_cast<int>(in.Pick(50));
-    const double cpu = static_cast<double>(static_cast<long double>(j) * htt / 2);
+    const double cpu = static_cast<double>(Extended(j) * htt / 2);
     l.CPUMax = cpu * in.Uniform(1.0, 1.3);
     l.CPUMin = in.Pick(5) == 0 ? l.CPUMax : l.CPUMax - in.Uniform(0, 1) * std::abs(l.CPUMax);
     // The memory clock of half step j with some divider, the widened maximum on it.
-    const long double mem =
-        static_cast<double>(static_cast<long double>(cpu) / dividers[in.Pick(13)]);
+    const Extended mem = static_cast<double>(Extended(cpu) / dividers[in.Pick(13)]);
     double memMax = static_cast<double>(mem / ClockTolerance);
     const int steps = static_cast<int>(in.Pick(9)) - 4;
     for (int i = 0; i < std::abs(steps); ++i) {
@@ -406,8 +405,7 @@ TEST(MemoryDivision, DoubleQuotientEqualsTheExtendedOneRounded) {
                 cpu = std::nextafter(in.Uniform(1, 4000), 1e300);
                 break;
             }
-            const double extended = static_cast<double>(static_cast<long double>(cpu) /
-                                                        static_cast<long double>(divider));
+            const double extended = static_cast<double>(Extended(cpu) / Extended(divider));
             const double direct = cpu / divider;
             ASSERT_EQ(std::memcmp(&extended, &direct, sizeof direct), 0)
                 << "clock " << cpu << " divider " << divider;

@@ -1,6 +1,7 @@
 // The raster: pixel layout, pen, dropping what falls outside, and the line rule with its
 // clipping, checked against a naive walker that visits every step of the line.
 #include "chart/Raster.h"
+#include "extended/Extended.h"
 
 #include <gtest/gtest.h>
 
@@ -213,9 +214,8 @@ TEST(RasterLine, StartInEndOutOnePixelPerMajorStep) {
             const std::int64_t major = xMajor ? x - c : y - c;
             const std::int64_t minor = xMajor ? y - c : x - c;
             majors.insert(major);
-            const long double exact =
-                static_cast<long double>(major) * (xMajor ? dy : dx) / (xMajor ? dx : dy);
-            EXPECT_LE(std::abs(minor - exact), 0.5L) << "pixel " << x << "," << y;
+            const Extended exact = Extended(major) * (xMajor ? dy : dx) / (xMajor ? dx : dy);
+            EXPECT_LE(Abs(Extended(minor) - exact), 0.5) << "pixel " << x << "," << y;
             EXPECT_TRUE(major * (xMajor ? dx : dy) >= 0) << "pixel behind the start";
         }
         EXPECT_EQ(static_cast<std::int64_t>(majors.size()), steps);

@@ -8,8 +8,8 @@ double ColumnToHTT(const TuningLimits& limits, std::int64_t x, std::int32_t widt
     if (width <= 1) {
         return limits.HTTMin;
     }
-    const long double span = static_cast<long double>(limits.HTTMax) - limits.HTTMin;
-    return static_cast<double>(span * static_cast<long double>(x) / (width - 1) + limits.HTTMin);
+    const Extended span = Extended(limits.HTTMax) - limits.HTTMin;
+    return static_cast<double>(span * Extended(x) / (width - 1) + limits.HTTMin);
 }
 
 void ColumnsToHTT(const TuningLimits& limits, std::int64_t first, int count, std::int32_t width,
@@ -18,12 +18,11 @@ void ColumnsToHTT(const TuningLimits& limits, std::int64_t first, int count, std
         std::fill(HTT, HTT + count, limits.HTTMin);
         return;
     }
-    const long double span = static_cast<long double>(limits.HTTMax) - limits.HTTMin;
-    const long double columns = width - 1;
-    const long double minimum = limits.HTTMin;
+    const Extended span = Extended(limits.HTTMax) - limits.HTTMin;
+    const Extended columns = width - 1;
+    const Extended minimum = limits.HTTMin;
     for (int i = 0; i < count; ++i) {
-        HTT[i] =
-            static_cast<double>(span * static_cast<long double>(first + i) / columns + minimum);
+        HTT[i] = static_cast<double>(span * Extended(first + i) / columns + minimum);
     }
 }
 

@@ -1,16 +1,16 @@
 // The tuning limits: the twelve settings that every computation reads, with the bounds that
 // hold whatever the settings say.
 //
-// All arithmetic of the model runs in x87 extended precision (long double, 64-bit significand)
-// and is rounded to double only where a value is stored. The memory divider at exact multiples
-// of 11:12 and 2:3 depends on this (see detail/Clocks.h).
+// All arithmetic of the model runs in extended precision (Extended, 64-bit significand) and
+// is rounded to double only where a value is stored. The memory divider at exact multiples of
+// 11:12 and 2:3 depends on this (see detail/Clocks.h).
 #pragma once
+
+#include "extended/Extended.h"
 
 #include <cstdint>
 #include <limits>
 
-static_assert(std::numeric_limits<long double>::digits == 64,
-              "Ratiowise needs x87 extended precision: long double with a 64-bit significand");
 static_assert(std::numeric_limits<double>::is_iec559, "double must be IEEE 754 binary64");
 
 namespace ratiowise {
@@ -35,7 +35,8 @@ struct TuningLimits {
 // The CPU multiplier never goes beyond 25.0, whatever MaxMultHalves says.
 inline constexpr int MaxHalfSteps = 50;
 
-// Every maximum is widened by 10 ppm in the comparisons of the choice.
-inline constexpr long double ClockTolerance = 1.00001L;
+// Every maximum is widened by 10 ppm in the comparisons of the choice: 1.00001 rounded to the
+// nearest value with a 64-bit significand, 0x1.0000a7c5ac471b48p0.
+inline constexpr Extended ClockTolerance = Extended::FromBits(0x3FFF, 0x800053E2D6238DA4);
 
 } // namespace ratiowise

@@ -15,7 +15,7 @@ void ChooseOperatingPoint(const TuningLimits& limits, double HTT, double& CPUMul
     Pair none;
     const int halfStep = OperatingPointChooser(limits).Choose(HTT, none, LDTIndex, RatioIndex);
     if (RatioIndex != NoIndex) {
-        CPUMult = static_cast<double>(static_cast<long double>(halfStep) / 2);
+        CPUMult = static_cast<double>(Extended(halfStep) / 2);
     }
 }
 
@@ -26,9 +26,9 @@ void DeriveClocks(OperatingPoint& point) {
     }
     // A multiplier of j half steps, as the choice gives, takes its divider from the table, which
     // holds the same rounded-up quotient (the ceiling costs a change of the x87 rounding mode).
-    const long double halfSteps = static_cast<long double>(point.CPUMult) * 2;
-    if (halfSteps >= 1 && halfSteps <= MaxHalfSteps && halfSteps == std::rint(halfSteps)) {
-        FillClocks(point, Dividers.divider[point.RatioIndex][std::lrint(halfSteps)]);
+    const Extended halfSteps = Extended(point.CPUMult) * 2;
+    if (halfSteps >= 1 && halfSteps <= MaxHalfSteps && halfSteps == RoundToEven(halfSteps)) {
+        FillClocks(point, Dividers.divider[point.RatioIndex][RoundToInt64(halfSteps)]);
     } else {
         FillClocks(point, detail::Divider(point.RatioIndex, point.CPUMult));
     }

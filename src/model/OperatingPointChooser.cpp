@@ -24,7 +24,7 @@ OperatingPointChooser::OperatingPointChooser(const TuningLimits& limits) {
             ldtOrder_[ldtCount_++] = i;
         }
     }
-    ldtBound_ = static_cast<long double>(limits.LDTMax) * ClockTolerance;
+    ldtBound_ = Extended(limits.LDTMax) * ClockTolerance;
     for (int k = 0; k < RatioCount; ++k) {
         if (RatioEnabled[k] != 0) {
             ratios_[ratioCount_++] = k;
@@ -35,8 +35,8 @@ OperatingPointChooser::OperatingPointChooser(const TuningLimits& limits) {
                     std::isfinite(limits.MemMax) && std::isfinite(limits.MemMin);
     CPUMax_ = limits.CPUMax;
     MemMax_ = limits.MemMax;
-    cpuBound_ = static_cast<long double>(limits.CPUMax) * ClockTolerance;
-    memBound_ = static_cast<long double>(limits.MemMax) * ClockTolerance;
+    cpuBound_ = Extended(limits.CPUMax) * ClockTolerance;
+    memBound_ = Extended(limits.MemMax) * ClockTolerance;
     halfStepCap_ = std::max(0, std::min(MaxHalfSteps, limits.MaxMultHalves));
     cpuWindow_ = detail::WindowWidth(limits.CPUMax, limits.CPUMin);
     memWindow_ = detail::WindowWidth(limits.MemMax, limits.MemMin);
@@ -51,12 +51,10 @@ OperatingPointChooser::OperatingPointChooser(const TuningLimits& limits) {
 int OperatingPointChooser::LastHalfStep(double HTT) const {
     // Every ratio tries the half steps from 1 upwards and stops at the first whose CPU clock
     // exceeds the widened maximum, or past MaxMultHalves: the same count for every ratio.
-    const long double htt = HTT;
-    const long double cpuBound = cpuBound_;
+    const Extended htt = HTT;
+    const Extended cpuBound = cpuBound_;
     const int cap = halfStepCap_;
-    const auto exceeds = [htt, cpuBound](int j) {
-        return static_cast<long double>(j) * htt / 2 > cpuBound;
-    };
+    const auto exceeds = [htt, cpuBound](int j) { return Extended(j) * htt / 2 > cpuBound; };
     int lastHalfStep = 0;
     if (htt > 0) {
         // The CPU clock grows with the half step (every rounding on the way is monotone), so
@@ -81,10 +79,10 @@ int OperatingPointChooser::LastHalfStep(double HTT) const {
 
 std::int32_t OperatingPointChooser::LDTIndexAt(double HTT) const {
     // The largest enabled multiplier whose clock stays strictly under the widened maximum.
-    const long double htt = HTT;
+    const Extended htt = HTT;
     for (int n = 0; n < ldtCount_; ++n) {
         const int i = ldtOrder_[n];
-        if (static_cast<long double>(LDTMults[i]) * htt < ldtBound_) {
+        if (Extended(LDTMults[i]) * htt < ldtBound_) {
             return i;
         }
     }
@@ -93,7 +91,7 @@ std::int32_t OperatingPointChooser::LDTIndexAt(double HTT) const {
 
 int OperatingPointChooser::Choose(double HTT, Pair& hint, std::int32_t& LDTIndex,
                                   std::int32_t& RatioIndex) const {
-    const long double htt = HTT;
+    const Extended htt = HTT;
     LDTIndex = LDTIndexAt(HTT);
 
     // The CPU multiplier and the memory ratio, chosen together by the smallest score. The CPU
@@ -137,7 +135,7 @@ int OperatingPointChooser::Choose(double HTT, Pair& hint, std::int32_t& LDTIndex
         hinted = true;
         const double cpu = cpuClock(hintHalfStep);
         const double mem = MemClockOf(cpu, Dividers.divider[hintRatio][hintHalfStep]);
-        if (static_cast<long double>(mem) <= memBound_) {
+        if (Extended(mem) <= memBound_) {
             consider(hintHalfStep, hintRatio, score(cpu, mem));
         }
     }
@@ -186,7 +184,7 @@ int OperatingPointChooser::Choose(double HTT, Pair& hint, std::int32_t& LDTIndex
             if (!(over < -slack)) {
                 mem = MemClockOf(cpu, Dividers.divider[k][j]);
                 memKnown = true;
-                if (static_cast<long double>(mem) > memBound_) {
+                if (Extended(mem) > memBound_) {
                     continue;
                 }
             }
@@ -233,7 +231,7 @@ OperatingPoint OperatingPointChooser::PointOf(double HTT, std::int32_t LDTIndex,
         return point;
     }
     point.RatioIndex = pair.ratio;
-    point.CPUMult = static_cast<double>(static_cast<long double>(pair.halfStep) / 2);
+    point.CPUMult = static_cast<double>(Extended(pair.halfStep) / 2);
     FillClocks(point, Dividers.divider[pair.ratio][pair.halfStep]);
     return point;
 }
@@ -256,7 +254,7 @@ void OperatingPointChooser::ClocksOf(const double* HTT, int count, std::int32_t 
         return;
     }
     // A half step of at most 50 has six significant bits: its product is rounded once.
-    const double multiplier = static_cast<double>(static_cast<long double>(pair.halfStep) / 2);
+    const double multiplier = static_cast<double>(Extended(pair.halfStep) / 2);
     const std::int32_t divider = Dividers.divider[pair.ratio][pair.halfStep];
     for (int i = 0; i < count; ++i) {
         CPUClock[i] = HTT[i] * multiplier;

@@ -67,31 +67,27 @@ class OperatingPointChooser {
     // The score of a pair: the sum of the squares of its two terms, each the distance of the
     // clock below its maximum over the width of its window, in extended precision, stored as a
     // double. Inline, as the choice and the proofs call them in their inner loops.
-    long double CPUTerm(double cpu) const {
-        return (static_cast<long double>(CPUMax_) - cpu) / cpuWindow_;
-    }
-    long double MemTerm(double mem) const {
-        return (static_cast<long double>(MemMax_) - mem) / memWindow_;
-    }
-    static double ScoreOfTerms(long double cpuTerm, long double memTerm) {
-        const long double cpuSquare = cpuTerm * cpuTerm;
+    Extended CPUTerm(double cpu) const { return (Extended(CPUMax_) - cpu) / cpuWindow_; }
+    Extended MemTerm(double mem) const { return (Extended(MemMax_) - mem) / memWindow_; }
+    static double ScoreOfTerms(Extended cpuTerm, Extended memTerm) {
+        const Extended cpuSquare = cpuTerm * cpuTerm;
         return static_cast<double>(cpuSquare + memTerm * memTerm);
     }
 
     bool limitsFinite_ = false;
     int ldtOrder_[LDTMultCount] = {}; // the enabled LDT multipliers, largest first
     int ldtCount_ = 0;
-    long double ldtBound_ = 0;
+    Extended ldtBound_ = 0;
     int ratios_[RatioCount] = {}; // the enabled ratios, in index order
     bool ratioEnabled_[RatioCount] = {};
     int ratioCount_ = 0;
     double CPUMax_ = 0;
     double MemMax_ = 0;
-    long double cpuBound_ = 0; // the widened maxima
-    long double memBound_ = 0;
-    int halfStepCap_ = 0;       // the highest half step that MaxMultHalves allows
-    long double cpuWindow_ = 1; // the widths of the score's windows (1 for a width of zero)
-    long double memWindow_ = 1;
+    Extended cpuBound_ = 0; // the widened maxima
+    Extended memBound_ = 0;
+    int halfStepCap_ = 0;    // the highest half step that MaxMultHalves allows
+    Extended cpuWindow_ = 1; // the widths of the score's windows (1 for a width of zero)
+    Extended memWindow_ = 1;
     double cpuWindowInverse_ = 1; // for the estimates in double
     double memWindowInverse_ = 1;
     double cpuBoundDouble_ = 0;

@@ -20,9 +20,9 @@ namespace {
 
 // The least size a term takes between two values of it at the ends of a range over which it
 // moves monotonically: none where it changes sign in between.
-long double LeastSize(long double a, long double b) {
+Extended LeastSize(Extended a, Extended b) {
     if ((a >= 0 && b >= 0) || (a <= 0 && b <= 0)) {
-        return std::min(std::fabs(a), std::fabs(b));
+        return std::min(Abs(a), Abs(b));
     }
     return 0;
 }
@@ -38,7 +38,7 @@ long double LeastSize(long double a, long double b) {
 // L's values at the two ends, and the stored scores lie within Error of the model's.
 class ScoreModel {
   public:
-    ScoreModel(double CPUMax, double MemMax, long double cpuWindow, long double memWindow)
+    ScoreModel(double CPUMax, double MemMax, Extended cpuWindow, Extended memWindow)
         : CPUMax_(CPUMax), MemMax_(MemMax), cs_(static_cast<double>(cpuWindow)),
           ms_(static_cast<double>(memWindow)) {}
 
@@ -116,7 +116,7 @@ bool OperatingPointChooser::PairHolds(const Pair& pair, double low, double high)
             const int k = ratios_[e];
             for (int j = 1; j <= lastAtLow; ++j) {
                 const double mem = MemClockOf(CPUClockOf(low, j), Dividers.divider[k][j]);
-                if (static_cast<long double>(mem) <= memBound_) {
+                if (Extended(mem) <= memBound_) {
                     return false;
                 }
             }
@@ -135,11 +135,11 @@ bool OperatingPointChooser::PairHolds(const Pair& pair, double low, double high)
     const double cpuHigh = CPUClockOf(high, ownHalfStep);
     const double memLow = MemClockOf(cpuLow, ownDivider);
     const double memHigh = MemClockOf(cpuHigh, ownDivider);
-    if (static_cast<long double>(memHigh) > memBound_) {
+    if (Extended(memHigh) > memBound_) {
         return false;
     }
-    const long double cpuSize = std::max(std::fabs(CPUTerm(cpuLow)), std::fabs(CPUTerm(cpuHigh)));
-    const long double memSize = std::max(std::fabs(MemTerm(memLow)), std::fabs(MemTerm(memHigh)));
+    const Extended cpuSize = std::max(Abs(CPUTerm(cpuLow)), Abs(CPUTerm(cpuHigh)));
+    const Extended memSize = std::max(Abs(MemTerm(memLow)), Abs(MemTerm(memHigh)));
     const double most = ScoreOfTerms(cpuSize, memSize);
     if (!std::isfinite(most)) {
         return false;
@@ -151,7 +151,7 @@ bool OperatingPointChooser::PairHolds(const Pair& pair, double low, double high)
     for (int j = lastAtLow; j >= 1; --j) {
         const double cpuFrom = CPUClockOf(low, j);
         const double cpuTo = CPUClockOf(high, j);
-        const long double cpuLeast = LeastSize(CPUTerm(cpuFrom), CPUTerm(cpuTo));
+        const Extended cpuLeast = LeastSize(CPUTerm(cpuFrom), CPUTerm(cpuTo));
         if (ScoreOfTerms(cpuLeast, 0) > most) {
             // No pair of this half step wins. Once its CPU clock stays at or under CPUMax, a
             // lower half step's lies further under it all along, and none of those wins either.
@@ -167,7 +167,7 @@ bool OperatingPointChooser::PairHolds(const Pair& pair, double low, double high)
             }
             const int divider = Dividers.divider[k][j];
             const double memFrom = MemClockOf(cpuFrom, divider);
-            if (static_cast<long double>(memFrom) > memBound_) {
+            if (Extended(memFrom) > memBound_) {
                 continue;
             }
             const bool comesAfter = k > ownRatio || (k == ownRatio && j > ownHalfStep);

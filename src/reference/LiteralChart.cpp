@@ -13,54 +13,53 @@ namespace {
 // the comparison also covers those.
 constexpr std::int64_t CoordinateLimit = std::int64_t{1} << 62;
 
-std::int64_t SaturatedRound(long double value) {
-    if (std::isnan(value)) {
+std::int64_t SaturatedRound(Extended value) {
+    if (IsNaN(value)) {
         return 0;
     }
-    const long double rounded = std::nearbyint(value); // ties to even
-    if (rounded >= static_cast<long double>(CoordinateLimit)) {
+    const Extended rounded = RoundToEven(value); // ties to even
+    if (rounded >= Extended(CoordinateLimit)) {
         return CoordinateLimit;
     }
-    if (rounded <= -static_cast<long double>(CoordinateLimit)) {
+    if (rounded <= -Extended(CoordinateLimit)) {
         return -CoordinateLimit;
     }
-    return static_cast<std::int64_t>(rounded);
+    return RoundToInt64(rounded);
 }
 
 std::int64_t HTTToColumn(const TuningLimits& limits, std::int32_t width, double HTT,
                          std::int64_t drawnColumn) {
-    const long double span = static_cast<long double>(limits.HTTMax) - limits.HTTMin;
-    if (span == 0.0L) {
+    const Extended span = Extended(limits.HTTMax) - limits.HTTMin;
+    if (span == Extended(0)) {
         return drawnColumn;
     }
-    const long double fraction = (static_cast<long double>(HTT) - limits.HTTMin) / span;
-    return SaturatedRound(fraction * (static_cast<long double>(width) - 1));
+    const Extended fraction = (Extended(HTT) - limits.HTTMin) / span;
+    return SaturatedRound(fraction * (Extended(width) - 1));
 }
 
 std::int64_t ValueToRow(std::int32_t height, double value, double maximum, double graphMinimum) {
-    const long double bottom = static_cast<long double>(height) - 1;
-    const long double fraction = (static_cast<long double>(value) - graphMinimum) /
-                                 (static_cast<long double>(maximum) - graphMinimum);
+    const Extended bottom = Extended(height) - 1;
+    const Extended fraction = (Extended(value) - graphMinimum) / (Extended(maximum) - graphMinimum);
     return (std::int64_t{height} - 1) - SaturatedRound(fraction * bottom);
 }
 
 std::uint32_t BlendChannel(TColor color, TColor target, double weight, int shift) {
-    const long double a = (color >> shift) & 0xFFu;
-    const long double b = (target >> shift) & 0xFFu;
-    const long double keep = 1.0L - static_cast<long double>(weight);
-    const long double kept = keep * a;
-    const long double added = static_cast<long double>(weight) * b;
-    long double v = std::nearbyint(kept + added);
+    const Extended a = (color >> shift) & 0xFFu;
+    const Extended b = (target >> shift) & 0xFFu;
+    const Extended keep = Extended(1) - Extended(weight);
+    const Extended kept = keep * a;
+    const Extended added = Extended(weight) * b;
+    Extended v = RoundToEven(kept + added);
     if (v > 255) {
         v = 255;
     }
     constexpr auto lowest = std::numeric_limits<std::int32_t>::min();
-    if (std::isnan(v)) {
+    if (IsNaN(v)) {
         v = 0;
     } else if (v < lowest) {
         v = lowest;
     }
-    return static_cast<std::uint32_t>(static_cast<std::int32_t>(v)) << shift;
+    return static_cast<std::uint32_t>(static_cast<std::int32_t>(RoundToInt64(v))) << shift;
 }
 
 TColor BlendColor(TColor color, TColor target, double weight) {

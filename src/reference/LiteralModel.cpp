@@ -6,14 +6,13 @@ namespace ratiowise::reference {
 
 void ChooseOperatingPointLiteral(const TuningLimits& limits, double HTT, double& CPUMult,
                                  std::int32_t& LDTIndex, std::int32_t& RatioIndex) {
-    const long double htt = HTT;
+    const Extended htt = HTT;
     LDTIndex = NoIndex;
     for (int i = 0; i < LDTMultCount; ++i) {
         if (LDTMultEnabled[i] == 0) {
             continue;
         }
-        if (!(static_cast<long double>(LDTMults[i]) * htt <
-              static_cast<long double>(limits.LDTMax) * ClockTolerance)) {
+        if (!(Extended(LDTMults[i]) * htt < Extended(limits.LDTMax) * ClockTolerance)) {
             continue;
         }
         if (LDTIndex == NoIndex || LDTMults[i] > LDTMults[LDTIndex]) {
@@ -28,33 +27,33 @@ void ChooseOperatingPointLiteral(const TuningLimits& limits, double HTT, double&
             continue;
         }
         for (int j = 1; j <= MaxHalfSteps; ++j) {
-            const long double cpuExt = static_cast<long double>(j) * htt / 2;
-            if (cpuExt > static_cast<long double>(limits.CPUMax) * ClockTolerance) {
+            const Extended cpuExt = Extended(j) * htt / 2;
+            if (cpuExt > Extended(limits.CPUMax) * ClockTolerance) {
                 break;
             }
             if (j > limits.MaxMultHalves) {
                 break;
             }
             const double cpu = static_cast<double>(cpuExt);
-            const long double q = (static_cast<long double>(j) / 2) / RatioValues[k];
-            const auto divider = static_cast<std::int32_t>(std::ceil(q));
-            const double mem = static_cast<double>(static_cast<long double>(cpu) / divider);
-            if (mem > static_cast<long double>(limits.MemMax) * ClockTolerance) {
+            const Extended q = (Extended(j) / 2) / RatioValues[k];
+            const auto divider = static_cast<std::int32_t>(RoundToInt64(Ceil(q)));
+            const double mem = static_cast<double>(Extended(cpu) / divider);
+            if (mem > Extended(limits.MemMax) * ClockTolerance) {
                 continue;
             }
-            long double cpuWindow = static_cast<long double>(limits.CPUMax) - limits.CPUMin;
-            long double memWindow = static_cast<long double>(limits.MemMax) - limits.MemMin;
+            Extended cpuWindow = Extended(limits.CPUMax) - limits.CPUMin;
+            Extended memWindow = Extended(limits.MemMax) - limits.MemMin;
             if (cpuWindow == 0) {
                 cpuWindow = 1; // a window of zero width: the distance in MHz
             }
             if (memWindow == 0) {
                 memWindow = 1;
             }
-            const long double cpuTerm = (static_cast<long double>(limits.CPUMax) - cpu) / cpuWindow;
-            const long double memTerm = (static_cast<long double>(limits.MemMax) - mem) / memWindow;
+            const Extended cpuTerm = (Extended(limits.CPUMax) - cpu) / cpuWindow;
+            const Extended memTerm = (Extended(limits.MemMax) - mem) / memWindow;
             const double score = static_cast<double>(cpuTerm * cpuTerm + memTerm * memTerm);
             if (score < best || best < 0) {
-                CPUMult = static_cast<double>(static_cast<long double>(j) / 2);
+                CPUMult = static_cast<double>(Extended(j) / 2);
                 RatioIndex = k;
                 best = score;
             }
@@ -66,8 +65,7 @@ void DeriveClocksLiteral(OperatingPoint& point) {
     point.LDTClock = NoClock;
     point.MemClock = NoClock;
     if (point.LDTIndex != NoIndex) {
-        point.LDTClock =
-            static_cast<double>(static_cast<long double>(LDTMults[point.LDTIndex]) * point.HTT);
+        point.LDTClock = static_cast<double>(Extended(LDTMults[point.LDTIndex]) * point.HTT);
     }
     if (point.RatioIndex == NoIndex) {
         point.CPUMult = NoClock;
@@ -75,11 +73,10 @@ void DeriveClocksLiteral(OperatingPoint& point) {
         point.MemDivider = NoIndex;
         return;
     }
-    point.CPUClock = static_cast<double>(static_cast<long double>(point.HTT) * point.CPUMult);
-    const long double q = static_cast<long double>(point.CPUMult) / RatioValues[point.RatioIndex];
-    point.MemDivider = static_cast<std::int32_t>(std::ceil(q));
-    point.MemClock =
-        static_cast<double>(static_cast<long double>(point.CPUClock) / point.MemDivider);
+    point.CPUClock = static_cast<double>(Extended(point.HTT) * point.CPUMult);
+    const Extended q = Extended(point.CPUMult) / RatioValues[point.RatioIndex];
+    point.MemDivider = static_cast<std::int32_t>(RoundToInt64(Ceil(q)));
+    point.MemClock = static_cast<double>(Extended(point.CPUClock) / point.MemDivider);
 }
 
 OperatingPoint OperatingPointAtLiteral(const TuningLimits& limits, double HTT) {

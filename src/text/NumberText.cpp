@@ -1,11 +1,12 @@
 #include "text/NumberText.h"
 
+#include "extended/Extended.h"
+
 #include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
-#include <locale.h>
 #include <string>
 #include <system_error>
 
@@ -232,26 +233,14 @@ bool TextToNumber(std::string_view text, double& out) {
         return false;
     }
 
-    // Hand the validated number to the C library's correctly rounded reader in a normal form,
-    // under the "C" locale whatever the process's locale is. Leading zeros are dropped so that
-    // the digits passed on are significant ones.
-    std::size_t lead = 0;
-    while (lead < intDigits.size() && intDigits[lead] == '0') {
-        ++lead;
-    }
-    std::string normal;
-    normal.reserve(intDigits.size() - lead + fracDigits.size() + 16);
-    normal += negative ? '-' : '+';
-    normal += '0';
-    normal.append(intDigits.substr(lead));
-    normal += '.';
-    normal.append(fracDigits);
-    normal += "0e";
-    normal += std::to_string(exponent);
-
-    static const locale_t cLocale = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
-    char* end = nullptr;
-    const long double extended = strtold_l(normal.c_str(), &end, cLocale);
+    // The digits of the integer part and the fraction as one decimal integer, scaled by the
+    // exponent, rounded once to extended precision and then to double.
+    std::string digits;
+    digits.reserve(intDigits.size() + fracDigits.size());
+    digits.append(intDigits);
+    digits.append(fracDigits);
+    const Extended extended =
+        ExtendedFromDecimal(negative, digits, exponent - static_cast<long>(fracDigits.size()));
     const double number = static_cast<double>(extended);
     if (!std::isfinite(number)) {
         return false; // beyond the range of a double

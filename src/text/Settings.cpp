@@ -38,7 +38,7 @@ FieldTexts InitialFieldTexts() {
 
 std::int32_t MaxMultHalvesFrom(double multiplier) {
     // Doubling is exact in extended precision, even for the largest double.
-    const long double halves = std::nearbyint(static_cast<long double>(multiplier) * 2);
+    const Extended halves = RoundToEven(Extended(multiplier) * 2);
     constexpr auto lowest = std::numeric_limits<std::int32_t>::min();
     constexpr auto highest = std::numeric_limits<std::int32_t>::max();
     if (halves <= lowest) {
@@ -47,11 +47,11 @@ std::int32_t MaxMultHalvesFrom(double multiplier) {
     if (halves >= highest) {
         return highest;
     }
-    return static_cast<std::int32_t>(halves);
+    return static_cast<std::int32_t>(RoundToInt64(halves));
 }
 
 std::string MaxMultText(std::int32_t maxMultHalves) {
-    return FormatFixed(static_cast<double>(static_cast<long double>(maxMultHalves) / 2), 4, 1, ".");
+    return FormatFixed(static_cast<double>(Extended(maxMultHalves) / 2), 4, 1, ".");
 }
 
 SettingsPassResult RunSettingsPass(const FieldTexts& texts, TuningLimits& limits) {

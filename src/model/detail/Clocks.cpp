@@ -8,7 +8,7 @@ DividerTable MakeDividerTable() {
     DividerTable table{};
     for (int k = 0; k < RatioCount; ++k) {
         for (int j = 1; j <= MaxHalfSteps; ++j) {
-            table.divider[k][j] = Divider(k, static_cast<long double>(j) / 2);
+            table.divider[k][j] = Divider(k, Extended(j) / 2);
         }
     }
     return table;

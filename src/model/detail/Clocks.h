@@ -15,8 +15,8 @@ namespace ratiowise::detail {
 // mult / RatioValues[ratio], the quotient kept in extended precision up to the rounding. The
 // stored 2/3 and 11/12 lie just below their fractions, so their exact multiples divide by one
 // more.
-inline std::int32_t Divider(int ratio, long double mult) {
-    return static_cast<std::int32_t>(std::ceil(mult / RatioValues[ratio]));
+inline std::int32_t Divider(int ratio, Extended mult) {
+    return static_cast<std::int32_t>(RoundToInt64(Ceil(mult / RatioValues[ratio])));
 }
 
 // Divider for every ratio and half-step count j (the multiplier j / 2). Depends on constants
@@ -41,20 +41,20 @@ inline double MemClockOf(double cpu, std::int32_t divider) {
     if (divider > -1024 && divider < 1024) {
         return cpu / divider;
     }
-    return static_cast<double>(static_cast<long double>(cpu) / divider);
+    return static_cast<double>(Extended(cpu) / divider);
 }
 
 // The CPU clock of a half step: the product is exact in extended precision (a half step has
 // at most six bits), so only the rounding to double rounds.
-inline double CPUClockOf(long double htt, int halfStep) {
-    return static_cast<double>(static_cast<long double>(halfStep) * htt / 2);
+inline double CPUClockOf(Extended htt, int halfStep) {
+    return static_cast<double>(Extended(halfStep) * htt / 2);
 }
 
 // The width of a score's window, from the minimum to the maximum. A window of zero width would
 // divide by zero; the term then measures the distance in MHz, as if the window were 1 MHz wide.
-inline long double WindowWidth(double maximum, double minimum) {
-    const long double width = static_cast<long double>(maximum) - minimum;
-    return width == 0.0L ? 1.0L : width;
+inline Extended WindowWidth(double maximum, double minimum) {
+    const Extended width = Extended(maximum) - minimum;
+    return width == Extended(0) ? Extended(1) : width;
 }
 
 // What DeriveClocks fills, for a point whose HTT, LDTIndex, CPUMult and RatioIndex are set;
@@ -63,8 +63,7 @@ inline void FillClocks(OperatingPoint& point, std::int32_t divider) {
     point.LDTClock = NoClock;
     point.MemClock = NoClock;
     if (point.LDTIndex != NoIndex) {
-        point.LDTClock =
-            static_cast<double>(static_cast<long double>(LDTMults[point.LDTIndex]) * point.HTT);
+        point.LDTClock = static_cast<double>(Extended(LDTMults[point.LDTIndex]) * point.HTT);
     }
     if (point.RatioIndex == NoIndex) {
         point.CPUMult = NoMultiplier;
@@ -72,7 +71,7 @@ inline void FillClocks(OperatingPoint& point, std::int32_t divider) {
         point.MemDivider = NoDivider;
         return;
     }
-    point.CPUClock = static_cast<double>(static_cast<long double>(point.HTT) * point.CPUMult);
+    point.CPUClock = static_cast<double>(Extended(point.HTT) * point.CPUMult);
     point.MemDivider = divider;
     point.MemClock = MemClockOf(point.CPUClock, divider);
 }
