@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Ratiowise developer entry point. On a fresh Debian 12, as root or with sudo:
 #   scripts/dev.sh run    install what is missing, build, start the program
-#   scripts/dev.sh test   install what is missing, build, run every test (also the package
-#                         test, the sanitizers, and each fuzz target for
-#                         RATIOWISE_FUZZ_SECONDS, 60)
+#   scripts/dev.sh test   install what is missing, build, run every test (also with the
+#                         software extended type forced, the package test, the sanitizers,
+#                         and each fuzz target for RATIOWISE_FUZZ_SECONDS, 60)
 #   scripts/dev.sh package         build the Debian package, install it, try it, remove it
 #   scripts/dev.sh fuzz [SECONDS]   only the fuzz targets, for longer runs
 #   scripts/dev.sh bench  install what is missing, then scripts/bench.sh: Release build, every
@@ -192,6 +192,15 @@ sanitizer_tests() {
         ctest --test-dir "$BUILD-asan" --output-on-failure -j"$JOBS"
 }
 
+# The core, the command line and their tests with the software extended type forced on x86:
+# every test that compares with the literal definitions then proves the software type inside
+# the program's own code paths.
+soft_extended_tests() {
+    cmake --preset soft -B "$BUILD-soft"
+    cmake --build "$BUILD-soft" -j"$JOBS"
+    ctest --test-dir "$BUILD-soft" --output-on-failure -j"$JOBS"
+}
+
 # libFuzzer targets, each for a bounded time from the corpus kept in fuzz/corpus (new inputs go
 # to a scratch copy, so the tree stays as it is).
 fuzz() {
@@ -232,6 +241,7 @@ test)
     check_format
     build
     ctest --test-dir "$BUILD" --output-on-failure -j"$JOBS"
+    soft_extended_tests
     package_test
     sanitizer_tests
     fuzz

@@ -60,8 +60,8 @@ SoftExtended Indefinite() {
 }
 
 // The result of an operation with at least one NaN operand: a quiet NaN over a signalling
-// one, the larger significand between two of a kind (the first operand when they are equal),
-// always quieted.
+// one, the larger significand between two of a kind (the positive one when only the signs
+// differ), always quieted.
 SoftExtended NaNResult(SoftExtended a, SoftExtended b) {
     if (!b.IsNaN()) {
         return Quieted(a);
@@ -74,6 +74,9 @@ SoftExtended NaNResult(SoftExtended a, SoftExtended b) {
     }
     const std::uint64_t sa = a.Significand() | QuietBit;
     const std::uint64_t sb = b.Significand() | QuietBit;
+    if (sa == sb) {
+        return Quieted(a.IsNegative() ? b : a);
+    }
     return Quieted(sb > sa ? b : a);
 }
 
