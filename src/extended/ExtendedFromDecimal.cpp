@@ -1,7 +1,6 @@
 // Decimal text to extended precision, rounded once from the exact decimal value.
 
 #include "extended/Extended.h"
-#include "extended/detail/Round.h"
 
 #include <algorithm>
 #include <bit>

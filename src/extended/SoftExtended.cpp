@@ -1,7 +1,5 @@
 #include "extended/SoftExtended.h"
 
-#include "extended/detail/Round.h"
-
 #include <bit>
 #include <cstdint>
 #include <limits>
@@ -80,7 +78,7 @@ SoftExtended NaNResult(SoftExtended a, SoftExtended b) {
     return Quieted(sb > sa ? b : a);
 }
 
-SoftExtended Add(SoftExtended a, SoftExtended b) {
+SoftExtended AddAny(SoftExtended a, SoftExtended b) {
     if (a.IsNaN() || b.IsNaN()) {
         return NaNResult(a, b);
     }
@@ -129,18 +127,20 @@ SoftExtended Add(SoftExtended a, SoftExtended b) {
 
 } // namespace
 
-SoftExtended operator+(SoftExtended a, SoftExtended b) {
-    return Add(a, b);
+namespace detail {
+
+SoftExtended Add(SoftExtended a, SoftExtended b) {
+    return AddAny(a, b);
 }
 
-SoftExtended operator-(SoftExtended a, SoftExtended b) {
+SoftExtended Subtract(SoftExtended a, SoftExtended b) {
     if (a.IsNaN() || b.IsNaN()) {
         return NaNResult(a, b); // the NaN as it is, not negated
     }
-    return Add(a, -b);
+    return AddAny(a, -b);
 }
 
-SoftExtended operator*(SoftExtended a, SoftExtended b) {
+SoftExtended Multiply(SoftExtended a, SoftExtended b) {
     if (a.IsNaN() || b.IsNaN()) {
         return NaNResult(a, b);
     }
@@ -160,7 +160,7 @@ SoftExtended operator*(SoftExtended a, SoftExtended b) {
     return Round(negative, x.exponent + y.exponent, Wide{x.significand} * y.significand, false);
 }
 
-SoftExtended operator/(SoftExtended a, SoftExtended b) {
+SoftExtended Divide(SoftExtended a, SoftExtended b) {
     if (a.IsNaN() || b.IsNaN()) {
         return NaNResult(a, b);
     }
@@ -181,51 +181,35 @@ SoftExtended operator/(SoftExtended a, SoftExtended b) {
         return SoftExtended::FromBits(sign, 0);
     }
     Parts x = Unpack(a);
-    Parts y = Unpack(b);
+    const Parts y = Unpack(b);
+    if (y.significand == IntegerBit) {
+        // A power of two (the halving of the CPU clock): exact but for a subnormal result.
+        return Round(negative, x.exponent - y.exponent - 63, x.significand, false);
+    }
     // Both significands with the integer bit on top, so that their quotient lies in (1/2, 2).
     const int xShift = std::countl_zero(x.significand);
     const int yShift = std::countl_zero(y.significand);
     x.significand <<= xShift;
-    x.exponent -= xShift;
-    y.significand <<= yShift;
-    y.exponent -= yShift;
-    // Two steps of long division give x.significand * 2^128 / y.significand: 64 or 65
-    // quotient bits from the first, 64 more from the second, and the last remainder as sticky.
-    const Wide first = (Wide{x.significand} << 64) / y.significand;
-    const Wide firstRest = (Wide{x.significand} << 64) % y.significand;
-    const Wide second = (firstRest << 64) / y.significand;
-    const bool secondRest = (firstRest << 64) % y.significand != 0;
-    const Wide quotient = (first << 62) | (second >> 2);
-    const bool sticky = (second & 3) != 0 || secondRest;
-    return Round(negative, x.exponent - y.exponent - 126, quotient, sticky);
+    const std::uint64_t divisor = y.significand << yShift;
+    int exponent = (x.exponent - xShift) - (y.exponent - yShift);
+    // One long division of 128 by 64 bits whose quotient has exactly 64 bits: the dividend
+    // shifted by 63 or 64 places as the quotient is at least or below one.
+    const int shift = x.significand >= divisor ? 63 : 64;
+    const Wide dividend = Wide{x.significand} << shift;
+    exponent -= shift;
+    const auto quotient = static_cast<std::uint64_t>(dividend / divisor);
+    const auto remainder = static_cast<std::uint64_t>(dividend - Wide{quotient} * divisor);
+    // One more quotient bit (whether the remainder is at least half the divisor), and whether
+    // anything is left below it.
+    const Wide twice = Wide{remainder} << 1;
+    const bool half = twice >= divisor;
+    const bool rest = half ? twice != divisor : remainder != 0;
+    return Round(negative, exponent - 1, (Wide{quotient} << 1) | (half ? 1 : 0), rest);
 }
 
-SoftExtended::Order SoftExtended::Compare(SoftExtended a, SoftExtended b) {
-    if (a.IsNaN() || b.IsNaN()) {
-        return Order::Unordered;
-    }
-    if (IsZero(a) && IsZero(b)) {
-        return Order::Equal;
-    }
-    if (a.IsNegative() != b.IsNegative()) {
-        return a.IsNegative() ? Order::Less : Order::Greater;
-    }
-    // Same sign: the encodings order the magnitudes (exponent first, then significand).
-    const int fieldA = a.SignExponent() & ExponentMask;
-    const int fieldB = b.SignExponent() & ExponentMask;
-    Order magnitude = Order::Equal;
-    if (fieldA != fieldB) {
-        magnitude = fieldA < fieldB ? Order::Less : Order::Greater;
-    } else if (a.Significand() != b.Significand()) {
-        magnitude = a.Significand() < b.Significand() ? Order::Less : Order::Greater;
-    }
-    if (!a.IsNegative() || magnitude == Order::Equal) {
-        return magnitude;
-    }
-    return magnitude == Order::Less ? Order::Greater : Order::Less;
-}
+} // namespace detail
 
-SoftExtended::operator double() const {
+double SoftExtended::ToDouble() const {
     const std::uint64_t sign = IsNegative() ? std::uint64_t{1} << 63 : 0;
     const int field = signExponent_ & ExponentMask;
     if (field == ExponentMask) {
@@ -239,6 +223,23 @@ SoftExtended::operator double() const {
     }
     if (significand_ == 0) {
         return std::bit_cast<double>(sign);
+    }
+    if (field >= Bias - 1022 && field <= Bias + 1023) {
+        // Within the double's normal range, the common case: 53 of the 64 bits are kept.
+        std::uint64_t kept = significand_ >> 11;
+        const std::uint64_t rest = significand_ & 0x7FF;
+        int doubleField = field - Bias + 1023;
+        if (rest > 0x400 || (rest == 0x400 && (kept & 1) != 0)) {
+            if (++kept >> 53 != 0) { // rounded up to 2^53
+                kept >>= 1;
+                ++doubleField;
+            }
+        }
+        if (doubleField >= 0x7FF) {
+            return std::bit_cast<double>(sign | (std::uint64_t{0x7FF} << 52));
+        }
+        return std::bit_cast<double>(sign | (static_cast<std::uint64_t>(doubleField) << 52) |
+                                     (kept & ((std::uint64_t{1} << 52) - 1)));
     }
     const int exponent = LowExponentOf(field);
     const int top = 63 - std::countl_zero(significand_);
@@ -330,23 +331,35 @@ SoftExtended SoftExtended::RoundToIntegral(Direction direction) const {
 
 namespace detail {
 
-namespace {
-int CountLeadingZeros(Wide value) {
-    const auto high = static_cast<std::uint64_t>(value >> 64);
-    return high != 0 ? std::countl_zero(high)
-                     : 64 + std::countl_zero(static_cast<std::uint64_t>(value));
-}
-} // namespace
-
 SoftExtended Round(bool negative, int exponent, Wide value, bool sticky) {
     const std::uint16_t sign = negative ? SignBit : 0;
     if (value == 0) {
         return SoftExtended::FromBits(sign, 0);
     }
-    const int top = 127 - CountLeadingZeros(value);
+    const int leadingZeros = CountLeadingZeros(value);
+    const int top = 127 - leadingZeros;
     // The biased exponent with the top bit as the integer bit, and the lowest exponent the
     // result may have; the significand's lowest bit sits at the higher of the two.
     int field = exponent + top + Bias;
+    if (field >= 1 && field < ExponentMask) {
+        // A normal result, the common case: with the top bit moved to bit 127 the significand
+        // is the high word, and the low word is what lies below it.
+        const Wide aligned = value << leadingZeros;
+        auto significand = static_cast<std::uint64_t>(aligned >> 64);
+        const auto below = static_cast<std::uint64_t>(aligned);
+        constexpr std::uint64_t half = std::uint64_t{1} << 63;
+        if (below > half || (below == half && (sticky || (significand & 1) != 0))) {
+            if (++significand == 0) { // rounded up to 2^64
+                significand = IntegerBit;
+                ++field;
+            }
+        }
+        if (field >= ExponentMask) {
+            return SoftExtended::FromBits(static_cast<std::uint16_t>(sign | ExponentMask),
+                                          IntegerBit);
+        }
+        return SoftExtended::FromBits(static_cast<std::uint16_t>(sign | field), significand);
+    }
     int shift = top - 63;
     if (field < 1) {
         shift += 1 - field;

@@ -20,6 +20,7 @@
 #include <cstdint>
 #include <string_view>
 #include <type_traits>
+#include <utility>
 
 namespace ratiowise {
 
@@ -52,20 +53,27 @@ class SoftExtended {
 
     // Rounded once, to nearest with ties to even, into a double's range and subnormals.
     explicit operator double() const;
+    double ToDouble() const; // the same, for every value (the operator's slow path)
 
     constexpr bool IsNaN() const {
         return (signExponent_ & ExponentMask) == ExponentMask && significand_ != IntegerBit;
     }
     constexpr bool IsNegative() const { return (signExponent_ & SignBit) != 0; }
+    // A normal finite number: not zero, subnormal, infinite or NaN. The operators take a short
+    // path when both operands are, and their result is too.
+    constexpr bool IsOrdinary() const {
+        const int field = signExponent_ & ExponentMask;
+        return field != 0 && field != ExponentMask;
+    }
 
     constexpr SoftExtended operator-() const {
         return FromBits(static_cast<std::uint16_t>(signExponent_ ^ SignBit), significand_);
     }
 
-    friend SoftExtended operator+(SoftExtended a, SoftExtended b);
-    friend SoftExtended operator-(SoftExtended a, SoftExtended b);
-    friend SoftExtended operator*(SoftExtended a, SoftExtended b);
-    friend SoftExtended operator/(SoftExtended a, SoftExtended b);
+    friend SoftExtended operator+(SoftExtended a, SoftExtended b) { return Sum(a, b, false); }
+    friend SoftExtended operator-(SoftExtended a, SoftExtended b) { return Sum(a, b, true); }
+    friend SoftExtended operator*(SoftExtended a, SoftExtended b) { return Product(a, b); }
+    friend SoftExtended operator/(SoftExtended a, SoftExtended b) { return Quotient(a, b); }
     SoftExtended& operator+=(SoftExtended b) { return *this = *this + b; }
     SoftExtended& operator-=(SoftExtended b) { return *this = *this - b; }
     SoftExtended& operator*=(SoftExtended b) { return *this = *this * b; }
@@ -99,6 +107,9 @@ class SoftExtended {
   private:
     enum class Order { Less, Equal, Greater, Unordered };
     static Order Compare(SoftExtended a, SoftExtended b);
+    static SoftExtended Sum(SoftExtended a, SoftExtended b, bool subtract);
+    static SoftExtended Product(SoftExtended a, SoftExtended b);
+    static SoftExtended Quotient(SoftExtended a, SoftExtended b);
 
     template <std::integral Integer> static constexpr std::uint64_t Magnitude(Integer value) {
         if constexpr (std::is_signed_v<Integer>) {
@@ -144,6 +155,186 @@ constexpr SoftExtended::SoftExtended(double value) {
     }
     signExponent_ = static_cast<std::uint16_t>(sign | (field - 1023 + Bias));
     significand_ = IntegerBit | (fraction << 11);
+}
+
+namespace detail {
+
+using Wide = unsigned __int128;
+
+// Every operation for every operand (zeros, subnormals, infinities, NaNs): the operators'
+// slow paths.
+SoftExtended Add(SoftExtended a, SoftExtended b);
+SoftExtended Subtract(SoftExtended a, SoftExtended b);
+SoftExtended Multiply(SoftExtended a, SoftExtended b);
+SoftExtended Divide(SoftExtended a, SoftExtended b);
+
+// (-1)^negative * (value + sticky) * 2^exponent, where sticky stands for a nonzero amount below
+// value's lowest bit, rounded to nearest with ties to even into the 64-bit significand and the
+// 15-bit exponent. A result below the smallest normal keeps the smallest normal exponent and
+// loses bits (a subnormal); one beyond the largest finite value becomes an infinity. With
+// sticky set, value must have at least 65 bits, so that at least one bit of it lies below the
+// rounding position and the sticky amount below that.
+SoftExtended Round(bool negative, int exponent, Wide value, bool sticky);
+
+inline int CountLeadingZeros(Wide value) {
+    const auto high = static_cast<std::uint64_t>(value >> 64);
+    return high != 0 ? std::countl_zero(high)
+                     : 64 + std::countl_zero(static_cast<std::uint64_t>(value));
+}
+
+// Round for a nonzero value whose result is normal, inline; anything else goes to Round.
+inline SoftExtended RoundOrdinary(bool negative, int exponent, Wide value, bool sticky) {
+    const int leadingZeros = CountLeadingZeros(value);
+    int field = exponent + (127 - leadingZeros) + SoftExtended::Bias;
+    if (field < 1 || field >= SoftExtended::ExponentMask) {
+        return Round(negative, exponent, value, sticky);
+    }
+    // With the top bit moved to bit 127 the significand is the high word, and the low word is
+    // what lies below it.
+    const Wide aligned = value << leadingZeros;
+    auto significand = static_cast<std::uint64_t>(aligned >> 64);
+    const auto below = static_cast<std::uint64_t>(aligned);
+    constexpr std::uint64_t half = std::uint64_t{1} << 63;
+    if (below > half || (below == half && (sticky || (significand & 1) != 0))) {
+        if (++significand == 0) { // rounded up to 2^64
+            significand = SoftExtended::IntegerBit;
+            if (++field == SoftExtended::ExponentMask) {
+                return Round(negative, exponent, value, sticky); // an infinity
+            }
+        }
+    }
+    const std::uint16_t sign = negative ? SoftExtended::SignBit : 0;
+    return SoftExtended::FromBits(static_cast<std::uint16_t>(sign | field), significand);
+}
+
+} // namespace detail
+
+inline SoftExtended::Order SoftExtended::Compare(SoftExtended a, SoftExtended b) {
+    if (a.IsNaN() || b.IsNaN()) {
+        return Order::Unordered;
+    }
+    if ((a.signExponent_ & ExponentMask) == 0 && a.significand_ == 0 &&
+        (b.signExponent_ & ExponentMask) == 0 && b.significand_ == 0) {
+        return Order::Equal;
+    }
+    if (a.IsNegative() != b.IsNegative()) {
+        return a.IsNegative() ? Order::Less : Order::Greater;
+    }
+    // Same sign: the encodings order the magnitudes (exponent first, then significand).
+    const int fieldA = a.SignExponent() & ExponentMask;
+    const int fieldB = b.SignExponent() & ExponentMask;
+    Order magnitude = Order::Equal;
+    if (fieldA != fieldB) {
+        magnitude = fieldA < fieldB ? Order::Less : Order::Greater;
+    } else if (a.Significand() != b.Significand()) {
+        magnitude = a.Significand() < b.Significand() ? Order::Less : Order::Greater;
+    }
+    if (!a.IsNegative() || magnitude == Order::Equal) {
+        return magnitude;
+    }
+    return magnitude == Order::Less ? Order::Greater : Order::Less;
+}
+
+// The short paths, for two normal operands; they are the slow paths' own steps for that case.
+inline SoftExtended SoftExtended::Sum(SoftExtended a, SoftExtended b, bool subtract) {
+    if (!a.IsOrdinary() || !b.IsOrdinary()) {
+        return subtract ? detail::Subtract(a, b) : detail::Add(a, b);
+    }
+    if (subtract) {
+        b = -b;
+    }
+    // The larger magnitude first: the encodings order the magnitudes.
+    if ((a.signExponent_ & ExponentMask) < (b.signExponent_ & ExponentMask) ||
+        ((a.signExponent_ & ExponentMask) == (b.signExponent_ & ExponentMask) &&
+         a.significand_ < b.significand_)) {
+        std::swap(a, b);
+    }
+    const int fieldA = a.signExponent_ & ExponentMask;
+    const int distance = fieldA - (b.signExponent_ & ExponentMask);
+    // The larger operand with 62 guard bits below it; the smaller one shifted into line, with
+    // every bit shifted out kept as a sticky lowest bit (see SoftExtended.cpp).
+    const detail::Wide larger = detail::Wide{a.significand_} << 62;
+    detail::Wide smaller = detail::Wide{b.significand_} << 62;
+    if (distance >= 128) {
+        smaller = 1;
+    } else if (distance > 0) {
+        const bool lost = (smaller & ((detail::Wide{1} << distance) - 1)) != 0;
+        smaller = (smaller >> distance) | (lost ? 1 : 0);
+    }
+    const int exponent = fieldA - Bias - 63 - 62;
+    if (a.IsNegative() == b.IsNegative()) {
+        return detail::RoundOrdinary(a.IsNegative(), exponent, larger + smaller, false);
+    }
+    const detail::Wide difference = larger - smaller;
+    if (difference == 0) {
+        return SoftExtended(); // x - x is +0 when rounding to nearest
+    }
+    return detail::RoundOrdinary(a.IsNegative(), exponent, difference, false);
+}
+
+inline SoftExtended SoftExtended::Product(SoftExtended a, SoftExtended b) {
+    if (!a.IsOrdinary() || !b.IsOrdinary()) {
+        return detail::Multiply(a, b);
+    }
+    const int exponent =
+        (a.signExponent_ & ExponentMask) + (b.signExponent_ & ExponentMask) - 2 * (Bias + 63);
+    return detail::RoundOrdinary(a.IsNegative() != b.IsNegative(), exponent,
+                                 detail::Wide{a.significand_} * b.significand_, false);
+}
+
+inline SoftExtended SoftExtended::Quotient(SoftExtended a, SoftExtended b) {
+    if (!a.IsOrdinary() || !b.IsOrdinary()) {
+        return detail::Divide(a, b);
+    }
+    const bool negative = a.IsNegative() != b.IsNegative();
+    int exponent = (a.signExponent_ & ExponentMask) - (b.signExponent_ & ExponentMask);
+    if (b.significand_ == IntegerBit) {
+        // A power of two (the halving of the CPU clock): exact unless it leaves the range.
+        const int field = exponent + Bias;
+        if (field >= 1 && field < ExponentMask) {
+            return FromBits(static_cast<std::uint16_t>((negative ? SignBit : 0) | field),
+                            a.significand_);
+        }
+        return detail::Divide(a, b);
+    }
+    // One long division of 128 by 64 bits whose quotient has exactly 64 bits: the dividend
+    // shifted by 63 or 64 places as the quotient is at least or below one.
+    const int shift = a.significand_ >= b.significand_ ? 63 : 64;
+    const detail::Wide dividend = detail::Wide{a.significand_} << shift;
+    exponent -= shift;
+    const auto quotient = static_cast<std::uint64_t>(dividend / b.significand_);
+    const auto remainder =
+        static_cast<std::uint64_t>(dividend - detail::Wide{quotient} * b.significand_);
+    // One more quotient bit (whether the remainder is at least half the divisor), and whether
+    // anything is left below it.
+    const detail::Wide twice = detail::Wide{remainder} << 1;
+    const bool half = twice >= b.significand_;
+    const bool rest = half ? twice != b.significand_ : remainder != 0;
+    return detail::RoundOrdinary(negative, exponent - 1,
+                                 (detail::Wide{quotient} << 1) | (half ? 1 : 0), rest);
+}
+
+inline SoftExtended::operator double() const {
+    const int field = signExponent_ & ExponentMask;
+    if (field < Bias - 1022 || field > Bias + 1023) {
+        return ToDouble(); // beyond the double's normal range, or not finite
+    }
+    // 53 of the 64 bits are kept, ties to even.
+    std::uint64_t kept = significand_ >> 11;
+    const std::uint64_t rest = significand_ & 0x7FF;
+    std::uint64_t doubleField = static_cast<std::uint64_t>(field - Bias + 1023);
+    if (rest > 0x400 || (rest == 0x400 && (kept & 1) != 0)) {
+        if (++kept >> 53 != 0) { // rounded up to 2^53
+            kept >>= 1;
+            ++doubleField;
+        }
+    }
+    if (doubleField >= 0x7FF) {
+        return ToDouble(); // rounded up beyond the largest double
+    }
+    const std::uint64_t sign = IsNegative() ? std::uint64_t{1} << 63 : 0;
+    return std::bit_cast<double>(sign | (doubleField << 52) |
+                                 (kept & ((std::uint64_t{1} << 52) - 1)));
 }
 
 // The correctly rounded value of (negative ? -1 : 1) * digits * 10^exponent, where digits is a

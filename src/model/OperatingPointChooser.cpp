@@ -91,7 +91,6 @@ std::int32_t OperatingPointChooser::LDTIndexAt(double HTT) const {
 
 int OperatingPointChooser::Choose(double HTT, Pair& hint, std::int32_t& LDTIndex,
                                   std::int32_t& RatioIndex) const {
-    const Extended htt = HTT;
     LDTIndex = LDTIndexAt(HTT);
 
     // The CPU multiplier and the memory ratio, chosen together by the smallest score. The CPU
@@ -113,7 +112,7 @@ int OperatingPointChooser::Choose(double HTT, Pair& hint, std::int32_t& LDTIndex
     double best = 0;
     int bestRatio = 0;
     int bestHalfStep = 0;
-    const auto cpuClock = [htt](int j) { return CPUClockOf(htt, j); };
+    const auto cpuClock = [HTT](int j) { return CPUClockOf(HTT, j); };
     const auto score = [this](double cpu, double mem) {
         return ScoreOfTerms(CPUTerm(cpu), MemTerm(mem));
     };
@@ -156,6 +155,10 @@ int OperatingPointChooser::Choose(double HTT, Pair& hint, std::int32_t& LDTIndex
     const double memInverseAbs = std::fabs(memWindowInverse_);
     for (int j = lastHalfStep; j >= 1; --j) {
         const double cpu = cpuClock(j);
+        // The square of the CPU term, worked out for the first pair of this half step that is
+        // scored exactly and shared by the others.
+        Extended cpuSquare = 0;
+        bool cpuSquareKnown = false;
         const double c = (CPUMax_ - cpu) * cpuWindowInverse_;
         const double c2 = c * c;
         if (found && std::isfinite(c2) && c2 - c2 * 0x1p-44 - 0x1p-900 > best) {
@@ -201,7 +204,12 @@ int OperatingPointChooser::Choose(double HTT, Pair& hint, std::int32_t& LDTIndex
             if (!memKnown) {
                 mem = MemClockOf(cpu, Dividers.divider[k][j]);
             }
-            consider(j, k, score(cpu, mem));
+            if (!cpuSquareKnown) {
+                const Extended cpuTerm = CPUTerm(cpu);
+                cpuSquare = cpuTerm * cpuTerm;
+                cpuSquareKnown = true;
+            }
+            consider(j, k, ScoreOfSquare(cpuSquare, MemTerm(mem)));
         }
     }
     if (!found) {

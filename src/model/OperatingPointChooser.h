@@ -70,7 +70,10 @@ class OperatingPointChooser {
     Extended CPUTerm(double cpu) const { return (Extended(CPUMax_) - cpu) / cpuWindow_; }
     Extended MemTerm(double mem) const { return (Extended(MemMax_) - mem) / memWindow_; }
     static double ScoreOfTerms(Extended cpuTerm, Extended memTerm) {
-        const Extended cpuSquare = cpuTerm * cpuTerm;
+        return ScoreOfSquare(cpuTerm * cpuTerm, memTerm);
+    }
+    // The same from the square of the CPU term, which every ratio of a half step shares.
+    static double ScoreOfSquare(Extended cpuSquare, Extended memTerm) {
         return static_cast<double>(cpuSquare + memTerm * memTerm);
     }
 

@@ -45,9 +45,17 @@ inline double MemClockOf(double cpu, std::int32_t divider) {
 }
 
 // The CPU clock of a half step: the product is exact in extended precision (a half step has
-// at most six bits), so only the rounding to double rounds.
-inline double CPUClockOf(Extended htt, int halfStep) {
-    return static_cast<double>(Extended(halfStep) * htt / 2);
+// at most six bits, an HTT 53), and so is the halving, so only the rounding to double rounds.
+// Where the HTT's size lies between 2^-1000 and 2^1000 the double product and halving give the
+// same bits: the product rounds once, within the double's normal range, and halving a normal
+// double is exact (rounding commutes with scaling by two there). That saves the extended
+// arithmetic where it is done in software.
+inline double CPUClockOf(double HTT, int halfStep) {
+    const double size = std::fabs(HTT);
+    if (size >= 0x1p-1000 && size <= 0x1p1000) {
+        return halfStep * HTT / 2;
+    }
+    return static_cast<double>(Extended(halfStep) * HTT / 2);
 }
 
 // The width of a score's window, from the minimum to the maximum. A window of zero width would
