@@ -30,7 +30,10 @@ install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION ${RATIOWISE_DOCDIR})
 # compressed as Debian keeps manual pages.
 find_program(HELP2MAN help2man)
 find_program(GZIP gzip)
-if(HELP2MAN AND GZIP)
+if(CMAKE_CROSSCOMPILING)
+    # help2man runs the program, which a cross build's host cannot; the page is made by the
+    # native build, and the package comes from there.
+elseif(HELP2MAN AND GZIP)
     set(RATIOWISE_MANPAGE ${PROJECT_BINARY_DIR}/ratiowise-cli.1.gz)
     add_custom_command(
         OUTPUT ${RATIOWISE_MANPAGE}

@@ -2,8 +2,9 @@
 # Ratiowise developer entry point. On a fresh Debian 12, as root or with sudo:
 #   scripts/dev.sh run    install what is missing, build, start the program
 #   scripts/dev.sh test   install what is missing, build, run every test (also with the
-#                         software extended type forced, the package test, the sanitizers,
-#                         and each fuzz target for RATIOWISE_FUZZ_SECONDS, 60)
+#                         software extended type forced, the 64-bit ARM build's tests under
+#                         qemu, the package test, the sanitizers, and each fuzz target for
+#                         RATIOWISE_FUZZ_SECONDS, 60)
 #   scripts/dev.sh package         build the Debian package, install it, try it, remove it
 #   scripts/dev.sh fuzz [SECONDS]   only the fuzz targets, for longer runs
 #   scripts/dev.sh bench  install what is missing, then scripts/bench.sh: Release build, every
@@ -12,9 +13,9 @@ set -euo pipefail
 
 cd "$(dirname "$0")/.."
 ROOT=$(pwd)
-# The configurations are the presets of CMakePresets.json (dev, asan, fuzz, bench), so
-# `cmake --preset dev` by hand builds what this script builds. RATIOWISE_BUILD_DIR moves the
-# trees (-B overrides a preset's directory): the sanitizer and fuzz trees go beside it.
+# The configurations are the presets of CMakePresets.json (dev, asan, fuzz, bench, soft,
+# aarch64), so `cmake --preset dev` by hand builds what this script builds. RATIOWISE_BUILD_DIR
+# moves the trees (-B overrides a preset's directory): the other trees go beside it.
 BUILD=${RATIOWISE_BUILD_DIR:-$ROOT/build}
 JOBS=$(nproc 2>/dev/null || echo 2)
 
@@ -38,17 +39,23 @@ PACKAGES=(
     help2man dpkg-dev file desktop-file-utils appstream man-db
     locales clang-format time
     clang libclang-rt-14-dev
+    g++-aarch64-linux-gnu qemu-user
 )
+# The libraries of the 64-bit ARM build, from Debian's arm64 architecture (multiarch).
+ARM64_PACKAGES=(libgtest-dev libpng-dev zlib1g-dev)
 
 install_missing() {
     local missing=()
-    for p in "${PACKAGES[@]}"; do
+    for p in "${PACKAGES[@]}" "${ARM64_PACKAGES[@]/%/:arm64}"; do
         if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
             missing+=("$p")
         fi
     done
     if [ ${#missing[@]} -gt 0 ]; then
         echo "dev.sh: installing ${missing[*]}"
+        if ! dpkg --print-foreign-architectures | grep -qx arm64; then
+            as_root dpkg --add-architecture arm64
+        fi
         as_root apt-get update -qq
         as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq \
             --no-install-recommends "${missing[@]}"
@@ -201,6 +208,14 @@ soft_extended_tests() {
     ctest --test-dir "$BUILD-soft" --output-on-failure -j"$JOBS"
 }
 
+# The core, the CLI and their tests cross-built for 64-bit ARM and run under qemu-aarch64; the
+# tree's CTest also compares its ratiowise-cli with the native one in $BUILD byte for byte.
+aarch64_tests() {
+    cmake --preset aarch64 -B "$BUILD-aarch64" -DRATIOWISE_NATIVE_CLI="$BUILD/bin/ratiowise-cli"
+    cmake --build "$BUILD-aarch64" -j"$JOBS"
+    ctest --test-dir "$BUILD-aarch64" --output-on-failure -j"$JOBS"
+}
+
 # libFuzzer targets, each for a bounded time from the corpus kept in fuzz/corpus (new inputs go
 # to a scratch copy, so the tree stays as it is).
 fuzz() {
@@ -242,6 +257,7 @@ test)
     build
     ctest --test-dir "$BUILD" --output-on-failure -j"$JOBS"
     soft_extended_tests
+    aarch64_tests
     package_test
     sanitizer_tests
     fuzz

@@ -7,8 +7,14 @@ namespace ratiowise {
 
 namespace {
 
+// Tells the processor that this thread spins, so that it saves power and gives way to the
+// other hardware thread of its core.
 void Pause() {
+#if defined(__x86_64__) || defined(__i386__)
     __builtin_ia32_pause();
+#elif defined(__aarch64__)
+    asm volatile("yield" ::: "memory");
+#endif
 }
 
 // Waits until `done` holds: spinning at first, as the wait is normally a few microseconds,

@@ -4,7 +4,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#if defined(__SSE2__)
 #include <emmintrin.h>
+#endif
 
 namespace ratiowise::chart_detail {
 
@@ -30,12 +32,15 @@ class QuickRound {
     // and subtracting 1.5 x 2^52, which rounds to nearest, ties to even, in the current
     // rounding mode (which the program never moves from that default) wherever it lies below
     // 2^51 in size. Two values at a time, in SSE2, with no branch: an estimate that is too
-    // large, infinite or not a number fails the first test.
+    // large, infinite or not a number fails the first test. Processors without SSE2 take the
+    // same steps one value at a time; each step is one IEEE double operation, so both give
+    // the same bits.
     void Decide(const double* value, int count, double* rounded, std::int64_t* decided) const {
         if (!quick_) {
             std::fill(decided, decided + count, 0);
             return;
         }
+#if defined(__SSE2__)
         const __m128d low = _mm_set1_pd(low_);
         const __m128d factor = _mm_set1_pd(factor_);
         const __m128d shifter = _mm_set1_pd(0x1.8p52);
@@ -67,6 +72,16 @@ class QuickRound {
             rounded[i] = _mm_cvtsd_f64(nearest);
             decided[i] = _mm_cvtsi128_si64(ok);
         }
+#else
+        for (int i = 0; i < count; ++i) {
+            const double estimate = (value[i] - low_) * factor_;
+            const double nearest = (estimate + 0x1.8p52) - 0x1.8p52;
+            const double size = std::fabs(estimate);
+            const double distance = 0.5 - std::fabs(estimate - nearest);
+            rounded[i] = nearest;
+            decided[i] = size < 0x1p50 && distance > size * 0x1p-48 + 0x1p-1000 ? -1 : 0;
+        }
+#endif
     }
 
   private:
