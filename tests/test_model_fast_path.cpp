@@ -131,6 +131,38 @@ bool Finite(const TuningLimits& l) {
            std::isfinite(l.MemMin);
 }
 
+// The CPU and LDT clocks a few ulps either side of their widened maxima (or on them), where the
+// quick decision on double estimates must give way to the exact one, at HTTs of every size up
+// to where the estimates are no longer used.
+TEST_F(DefaultTables, FastChoiceMatchesTheLiteralAtTheCPUAndLDTBounds) {
+    Inputs in(1215);
+    std::fill(std::begin(LDTMultEnabled), std::end(LDTMultEnabled), 1);
+    const auto nudged = [&](double value) {
+        const int steps = static_cast<int>(in.Pick(9)) - 4;
+        for (int i = 0; i < std::abs(steps); ++i) {
+            value = std::nextafter(value, steps > 0 ? 1e308 : -1e308);
+        }
+        return value;
+    };
+    for (int round = 0; round < 4000; ++round) {
+        const double htt = std::ldexp(in.Uniform(1, 2), static_cast<int>(in.Pick(2100)) - 1050);
+        TuningLimits l = limits;
+        l.MaxMultHalves = 50;
+        const int j = 1 + static_cast<int>(in.Pick(50));
+        const double cpu = static_cast<double>(Extended(j) * htt / 2 / ClockTolerance);
+        l.CPUMax = nudged(cpu);
+        l.CPUMin = l.CPUMax / 2;
+        l.MemMax = l.CPUMax / 4;
+        l.MemMin = l.MemMax / 2;
+        const double ldt = LDTMults[in.Pick(LDTMultCount)];
+        l.LDTMax = nudged(static_cast<double>(Extended(ldt) * htt / ClockTolerance));
+        if (!Finite(l)) {
+            continue;
+        }
+        ASSERT_NO_FATAL_FAILURE(ExpectSameChoice(l, htt)) << "round " << round;
+    }
+}
+
 TEST_F(DefaultTables, FastChoiceMatchesTheLiteralAtTheMemoryBoundAndNearTies) {
     Inputs in(20261214);
     for (int round = 0; round < 30000; ++round) {

@@ -8,7 +8,8 @@
 //
 //   Extended(x) from a double or an integer (exact); + - * / and comparisons, also with a
 //   double or an integer on one side; static_cast<double>(e), rounded once; Abs, Ceil, Floor,
-//   RoundToEven (integral values, as Extended) and RoundToInt64; IsNaN; ExtendedFromDecimal.
+//   RoundToEven (integral values, as Extended) and RoundToInt64; IsNaN; ExtendedFromDecimal;
+//   ExtendedDivisor for a divisor that divides many values (a / divisor, the same bits).
 #pragma once
 
 #include "extended/SoftExtended.h"
@@ -90,6 +91,19 @@ class Extended {
     long double value_ = 0;
 };
 
+// A divisor that divides many values, as fast as the processor divides.
+class ExtendedDivisor {
+  public:
+    explicit ExtendedDivisor(Extended divisor) : value_(divisor) {}
+    Extended Value() const { return value_; }
+    friend Extended operator/(Extended a, const ExtendedDivisor& divisor) {
+        return a / divisor.value_;
+    }
+
+  private:
+    Extended value_;
+};
+
 inline bool IsNaN(Extended x) {
     return std::isnan(x.LongDouble());
 }
@@ -114,6 +128,9 @@ inline std::int64_t RoundToInt64(Extended x) {
 #else
 
 using Extended = SoftExtended;
+// A divisor that divides many values: the same quotients as operator/, through a reciprocal
+// worked out once.
+using ExtendedDivisor = SoftExtendedDivisor;
 
 inline bool IsNaN(Extended x) {
     return x.IsNaN();

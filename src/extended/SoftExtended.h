@@ -95,6 +95,12 @@ class SoftExtended {
         return order == Order::Greater || order == Order::Equal;
     }
 
+    // a / b with the long division of the significands (a 128-bit dividend whose high word is
+    // below the divisor, giving a 64-bit quotient and remainder) handed in: operator/ divides,
+    // SoftExtendedDivisor multiplies by a reciprocal.
+    template <typename LongDivision>
+    static SoftExtended QuotientWith(SoftExtended a, SoftExtended b, LongDivision divide);
+
     // How an integral result is chosen (see RoundToIntegral).
     enum class Direction { NearestEven, Up, Down };
     // The integral value nearest in the given direction (nearbyint, ceil, floor); the sign of
@@ -283,6 +289,16 @@ inline SoftExtended SoftExtended::Product(SoftExtended a, SoftExtended b) {
 }
 
 inline SoftExtended SoftExtended::Quotient(SoftExtended a, SoftExtended b) {
+    return QuotientWith(a, b, [](detail::Wide dividend, std::uint64_t divisor) {
+        const auto quotient = static_cast<std::uint64_t>(dividend / divisor);
+        return std::pair{quotient,
+                         static_cast<std::uint64_t>(dividend - detail::Wide{quotient} * divisor)};
+    });
+}
+
+template <typename LongDivision>
+inline SoftExtended SoftExtended::QuotientWith(SoftExtended a, SoftExtended b,
+                                               LongDivision divide) {
     if (!a.IsOrdinary() || !b.IsOrdinary()) {
         return detail::Divide(a, b);
     }
@@ -302,9 +318,7 @@ inline SoftExtended SoftExtended::Quotient(SoftExtended a, SoftExtended b) {
     const int shift = a.significand_ >= b.significand_ ? 63 : 64;
     const detail::Wide dividend = detail::Wide{a.significand_} << shift;
     exponent -= shift;
-    const auto quotient = static_cast<std::uint64_t>(dividend / b.significand_);
-    const auto remainder =
-        static_cast<std::uint64_t>(dividend - detail::Wide{quotient} * b.significand_);
+    const auto [quotient, remainder] = divide(dividend, b.significand_);
     // One more quotient bit (whether the remainder is at least half the divisor), and whether
     // anything is left below it.
     const detail::Wide twice = detail::Wide{remainder} << 1;
@@ -313,6 +327,50 @@ inline SoftExtended SoftExtended::Quotient(SoftExtended a, SoftExtended b) {
     return detail::RoundOrdinary(negative, exponent - 1,
                                  (detail::Wide{quotient} << 1) | (half ? 1 : 0), rest);
 }
+
+// A divisor that divides many values: the quotients are those of operator/, bit for bit, but
+// the long division of their significands multiplies by a reciprocal worked out once instead
+// of dividing (the method of Moller and Granlund, "Improved division by invariant integers",
+// 2011: a 64-bit approximate reciprocal, one 128-bit product and at most two corrections).
+class SoftExtendedDivisor {
+  public:
+    explicit SoftExtendedDivisor(SoftExtended divisor) : value_(divisor) {
+        const std::uint64_t d = divisor.Significand();
+        if (divisor.IsOrdinary()) {
+            // floor((2^128 - 1) / d) - 2^64, for d with its top bit set.
+            const detail::Wide numerator = (detail::Wide{~d} << 64) | ~std::uint64_t{0};
+            reciprocal_ = static_cast<std::uint64_t>(numerator / d);
+        }
+    }
+    SoftExtended Value() const { return value_; }
+
+    friend SoftExtended operator/(SoftExtended a, const SoftExtendedDivisor& divisor) {
+        const std::uint64_t reciprocal = divisor.reciprocal_;
+        return SoftExtended::QuotientWith(
+            a, divisor.value_, [reciprocal](detail::Wide dividend, std::uint64_t d) {
+                // The dividend's high word is below d here, so the quotient has 64 bits.
+                const auto high = static_cast<std::uint64_t>(dividend >> 64);
+                const auto low = static_cast<std::uint64_t>(dividend);
+                detail::Wide estimate = detail::Wide{reciprocal} * high;
+                estimate += (detail::Wide{high + 1} << 64) | low;
+                auto quotient = static_cast<std::uint64_t>(estimate >> 64);
+                std::uint64_t remainder = low - quotient * d;
+                if (remainder > static_cast<std::uint64_t>(estimate)) {
+                    --quotient;
+                    remainder += d;
+                }
+                if (remainder >= d) {
+                    ++quotient;
+                    remainder -= d;
+                }
+                return std::pair{quotient, remainder};
+            });
+    }
+
+  private:
+    SoftExtended value_;
+    std::uint64_t reciprocal_ = 0;
+};
 
 inline SoftExtended::operator double() const {
     const int field = signExponent_ & ExponentMask;

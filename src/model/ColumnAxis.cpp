@@ -19,7 +19,8 @@ void ColumnsToHTT(const TuningLimits& limits, std::int64_t first, int count, std
         return;
     }
     const Extended span = Extended(limits.HTTMax) - limits.HTTMin;
-    const Extended columns = width - 1;
+    // One divisor for every column: in software it divides through a reciprocal made once.
+    const ExtendedDivisor columns(Extended(width - 1));
     const Extended minimum = limits.HTTMin;
     for (int i = 0; i < count; ++i) {
         HTT[i] = static_cast<double>(span * Extended(first + i) / columns + minimum);

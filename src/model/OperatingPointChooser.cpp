@@ -38,15 +38,44 @@ OperatingPointChooser::OperatingPointChooser(const TuningLimits& limits) {
     cpuBound_ = Extended(limits.CPUMax) * ClockTolerance;
     memBound_ = Extended(limits.MemMax) * ClockTolerance;
     halfStepCap_ = std::max(0, std::min(MaxHalfSteps, limits.MaxMultHalves));
-    cpuWindow_ = detail::WindowWidth(limits.CPUMax, limits.CPUMin);
-    memWindow_ = detail::WindowWidth(limits.MemMax, limits.MemMin);
+    cpuWindow_ = ExtendedDivisor(detail::WindowWidth(limits.CPUMax, limits.CPUMin));
+    memWindow_ = ExtendedDivisor(detail::WindowWidth(limits.MemMax, limits.MemMin));
     const double cpuWidth = limits.CPUMax - limits.CPUMin;
     const double memWidth = limits.MemMax - limits.MemMin;
     cpuWindowInverse_ = 1.0 / (cpuWidth == 0 ? 1.0 : cpuWidth);
     memWindowInverse_ = 1.0 / (memWidth == 0 ? 1.0 : memWidth);
     cpuBoundDouble_ = static_cast<double>(cpuBound_);
     memBoundDouble_ = static_cast<double>(memBound_);
+    ldtBoundDouble_ = static_cast<double>(ldtBound_);
 }
+
+namespace {
+
+// Where a clock, the product of a small multiplier and the HTT, lies against a widened maximum,
+// decided on double estimates where they lie clearly apart. The product of a multiplier of at
+// most six bits and a double is exact in extended precision, and so is halving it; the double
+// product is within 2^-53 of it while the HTT's size lies between 2^-1000 and 2^1000, and the
+// double bound within 2^-53 of the extended one. Their difference is then within
+// 2^-52 (|estimate| + |bound|) of the exact one, and the slack below is more than that.
+enum class Side { Below, Above, Unclear };
+
+Side SideOfBound(double HTT, double estimate, double bound) {
+    const double size = std::fabs(HTT);
+    if (!(size >= 0x1p-1000 && size <= 0x1p1000) || !std::isfinite(bound)) {
+        return Side::Unclear;
+    }
+    const double slack = (std::fabs(estimate) + std::fabs(bound)) * 0x1p-51 + 0x1p-1000;
+    const double over = estimate - bound;
+    if (over > slack) {
+        return Side::Above;
+    }
+    if (over < -slack) {
+        return Side::Below;
+    }
+    return Side::Unclear;
+}
+
+} // namespace
 
 int OperatingPointChooser::LastHalfStep(double HTT) const {
     // Every ratio tries the half steps from 1 upwards and stops at the first whose CPU clock
@@ -54,7 +83,18 @@ int OperatingPointChooser::LastHalfStep(double HTT) const {
     const Extended htt = HTT;
     const Extended cpuBound = cpuBound_;
     const int cap = halfStepCap_;
-    const auto exceeds = [htt, cpuBound](int j) { return Extended(j) * htt / 2 > cpuBound; };
+    const double cpuBoundDouble = cpuBoundDouble_;
+    const auto exceeds = [HTT, htt, cpuBound, cpuBoundDouble](int j) {
+        switch (SideOfBound(HTT, j * HTT / 2, cpuBoundDouble)) {
+        case Side::Above:
+            return true;
+        case Side::Below:
+            return false;
+        case Side::Unclear:
+            break;
+        }
+        return Extended(j) * htt / 2 > cpuBound;
+    };
     int lastHalfStep = 0;
     if (htt > 0) {
         // The CPU clock grows with the half step (every rounding on the way is monotone), so
@@ -82,7 +122,9 @@ std::int32_t OperatingPointChooser::LDTIndexAt(double HTT) const {
     const Extended htt = HTT;
     for (int n = 0; n < ldtCount_; ++n) {
         const int i = ldtOrder_[n];
-        if (Extended(LDTMults[i]) * htt < ldtBound_) {
+        const Side side = SideOfBound(HTT, LDTMults[i] * HTT, ldtBoundDouble_);
+        if (side == Side::Below ||
+            (side == Side::Unclear && Extended(LDTMults[i]) * htt < ldtBound_)) {
             return i;
         }
     }

@@ -88,13 +88,16 @@ class OperatingPointChooser {
     double MemMax_ = 0;
     Extended cpuBound_ = 0; // the widened maxima
     Extended memBound_ = 0;
-    int halfStepCap_ = 0;    // the highest half step that MaxMultHalves allows
-    Extended cpuWindow_ = 1; // the widths of the score's windows (1 for a width of zero)
-    Extended memWindow_ = 1;
+    int halfStepCap_ = 0; // the highest half step that MaxMultHalves allows
+    // The widths of the score's windows (1 for a width of zero), as divisors that divide every
+    // term of the choice.
+    ExtendedDivisor cpuWindow_{1};
+    ExtendedDivisor memWindow_{1};
     double cpuWindowInverse_ = 1; // for the estimates in double
     double memWindowInverse_ = 1;
     double cpuBoundDouble_ = 0;
     double memBoundDouble_ = 0;
+    double ldtBoundDouble_ = 0;
 };
 
 } // namespace ratiowise

@@ -144,7 +144,7 @@ bool OperatingPointChooser::PairHolds(const Pair& pair, double low, double high)
     if (!std::isfinite(most)) {
         return false;
     }
-    const ScoreModel model(CPUMax_, MemMax_, cpuWindow_, memWindow_);
+    const ScoreModel model(CPUMax_, MemMax_, cpuWindow_.Value(), memWindow_.Value());
     const double ownError = model.Error(ownHalfStep, ownDivider, low, high);
     // Every other pair that may qualify somewhere in the range scores more throughout, or as
     // much and comes after it in the order of the choice.
@@ -220,8 +220,10 @@ double OperatingPointChooser::RunEdge(const Pair& pair, double low) const {
     // negative, L(h) = A - B h affine (see ScoreModel): at A / B where B is positive. A pair
     // that does not qualify at low qualifies nowhere above it, and one with the same clocks
     // never overtakes. All in double, with the reciprocals of the dividers: an estimate.
-    const double cpuWeightScale = 1 / (2 * static_cast<double>(cpuWindow_ * cpuWindow_));
-    const double memWeightScale = 1 / (2 * static_cast<double>(memWindow_ * memWindow_));
+    const double cpuWeightScale =
+        1 / (2 * static_cast<double>(cpuWindow_.Value() * cpuWindow_.Value()));
+    const double memWeightScale =
+        1 / (2 * static_cast<double>(memWindow_.Value() * memWindow_.Value()));
     const double ownMemHalfSteps = ownHalfStep * Reciprocals.reciprocal[pair.ratio][ownHalfStep];
     const int lastAtLow = LastHalfStep(low);
     for (int j = 1; j <= lastAtLow; ++j) {

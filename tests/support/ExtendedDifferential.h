@@ -60,19 +60,21 @@ enum class Operation {
     Subtract,
     Multiply,
     Divide,
-    Compare,      // all six comparisons
-    ToDouble,     // of a
-    RoundNearest, // nearbyint of a
-    RoundUp,      // ceil of a
-    RoundDown,    // floor of a
-    ToInt64,      // llrint of a
-    FromDouble,   // the double whose bits are a's significand
-    FromInteger,  // the int64 whose bits are a's significand
+    DivideByDivisor, // a / SoftExtendedDivisor(b), the reciprocal's path
+    Compare,         // all six comparisons
+    ToDouble,        // of a
+    RoundNearest,    // nearbyint of a
+    RoundUp,         // ceil of a
+    RoundDown,       // floor of a
+    ToInt64,         // llrint of a
+    FromDouble,      // the double whose bits are a's significand
+    FromInteger,     // the int64 whose bits are a's significand
 };
-inline constexpr int OperationCount = 12;
+inline constexpr int OperationCount = 13;
 inline constexpr const char* OperationNames[OperationCount] = {
-    "add",  "subtract", "multiply", "divide",      "compare",   "to double", "round to nearest",
-    "ceil", "floor",    "llrint",   "from double", "from int64"};
+    "add",     "subtract",    "multiply",         "divide", "divide by a divisor",
+    "compare", "to double",   "round to nearest", "ceil",   "floor",
+    "llrint",  "from double", "from int64"};
 
 inline unsigned Comparisons(bool eq, bool ne, bool lt, bool le, bool gt, bool ge) {
     return (eq ? 1u : 0u) | (ne ? 2u : 0u) | (lt ? 4u : 0u) | (le ? 8u : 0u) | (gt ? 16u : 0u) |
@@ -104,6 +106,8 @@ inline std::string Mismatch(Operation operation, SoftExtended a, SoftExtended b)
         return compare(a * b, x * y);
     case Operation::Divide:
         return compare(a / b, x / y);
+    case Operation::DivideByDivisor:
+        return compare(a / SoftExtendedDivisor(b), x / y);
     case Operation::Compare: {
         const long double u = x;
         const long double v = y;
