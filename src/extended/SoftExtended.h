@@ -188,6 +188,24 @@ inline int CountLeadingZeros(Wide value) {
                      : 64 + std::countl_zero(static_cast<std::uint64_t>(value));
 }
 
+// The quotient and remainder of a 128-bit dividend by a 64-bit divisor, the dividend's high
+// word below the divisor (so the quotient fits 64 bits). On x86-64 that is one instruction;
+// elsewhere the compiler's 128-bit division.
+inline std::pair<std::uint64_t, std::uint64_t> DivideWide(Wide dividend, std::uint64_t divisor) {
+#if defined(__x86_64__) && defined(__GNUC__)
+    std::uint64_t quotient = 0;
+    std::uint64_t remainder = 0;
+    asm("divq %[divisor]"
+        : "=a"(quotient), "=d"(remainder)
+        : [divisor] "rm"(divisor), "a"(static_cast<std::uint64_t>(dividend)),
+          "d"(static_cast<std::uint64_t>(dividend >> 64)));
+    return {quotient, remainder};
+#else
+    const auto quotient = static_cast<std::uint64_t>(dividend / divisor);
+    return {quotient, static_cast<std::uint64_t>(dividend - Wide{quotient} * divisor)};
+#endif
+}
+
 // Round for a nonzero value whose result is normal, inline; anything else goes to Round.
 inline SoftExtended RoundOrdinary(bool negative, int exponent, Wide value, bool sticky) {
     const int leadingZeros = CountLeadingZeros(value);
@@ -289,11 +307,7 @@ inline SoftExtended SoftExtended::Product(SoftExtended a, SoftExtended b) {
 }
 
 inline SoftExtended SoftExtended::Quotient(SoftExtended a, SoftExtended b) {
-    return QuotientWith(a, b, [](detail::Wide dividend, std::uint64_t divisor) {
-        const auto quotient = static_cast<std::uint64_t>(dividend / divisor);
-        return std::pair{quotient,
-                         static_cast<std::uint64_t>(dividend - detail::Wide{quotient} * divisor)};
-    });
+    return QuotientWith(a, b, detail::DivideWide);
 }
 
 template <typename LongDivision>
@@ -338,8 +352,7 @@ class SoftExtendedDivisor {
         const std::uint64_t d = divisor.Significand();
         if (divisor.IsOrdinary()) {
             // floor((2^128 - 1) / d) - 2^64, for d with its top bit set.
-            const detail::Wide numerator = (detail::Wide{~d} << 64) | ~std::uint64_t{0};
-            reciprocal_ = static_cast<std::uint64_t>(numerator / d);
+            reciprocal_ = detail::DivideWide((detail::Wide{~d} << 64) | ~std::uint64_t{0}, d).first;
         }
     }
     SoftExtended Value() const { return value_; }
