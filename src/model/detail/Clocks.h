@@ -6,6 +6,7 @@
 #include "model/OperatingPoint.h"
 #include "model/Tables.h"
 
+#include <bit>
 #include <cmath>
 #include <cstdint>
 
@@ -65,13 +66,26 @@ inline Extended WindowWidth(double maximum, double minimum) {
     return width == Extended(0) ? Extended(1) : width;
 }
 
+// A clock as the product of a multiplier and the HTT, rounded to double. When the multiplier
+// has at most 11 significant bits (every LDT multiplier and every half step does) the product
+// of it and a double is exact in extended precision, so its rounding to double is one rounding
+// of the exact product, which is what the double product is too, subnormals and overflow
+// included. That saves the extended arithmetic where it is done in software.
+inline double ClockOf(double multiplier, double HTT) {
+    constexpr std::uint64_t lowFraction = (std::uint64_t{1} << 42) - 1;
+    if (std::isfinite(HTT) && (std::bit_cast<std::uint64_t>(multiplier) & lowFraction) == 0) {
+        return multiplier * HTT;
+    }
+    return static_cast<double>(Extended(multiplier) * HTT);
+}
+
 // What DeriveClocks fills, for a point whose HTT, LDTIndex, CPUMult and RatioIndex are set;
 // `divider` is the memory divider of its multiplier and ratio (unused without a ratio).
 inline void FillClocks(OperatingPoint& point, std::int32_t divider) {
     point.LDTClock = NoClock;
     point.MemClock = NoClock;
     if (point.LDTIndex != NoIndex) {
-        point.LDTClock = static_cast<double>(Extended(LDTMults[point.LDTIndex]) * point.HTT);
+        point.LDTClock = ClockOf(LDTMults[point.LDTIndex], point.HTT);
     }
     if (point.RatioIndex == NoIndex) {
         point.CPUMult = NoMultiplier;
@@ -79,7 +93,7 @@ inline void FillClocks(OperatingPoint& point, std::int32_t divider) {
         point.MemDivider = NoDivider;
         return;
     }
-    point.CPUClock = static_cast<double>(Extended(point.HTT) * point.CPUMult);
+    point.CPUClock = ClockOf(point.CPUMult, point.HTT);
     point.MemDivider = divider;
     point.MemClock = MemClockOf(point.CPUClock, divider);
 }
