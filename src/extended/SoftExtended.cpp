@@ -336,30 +336,12 @@ SoftExtended Round(bool negative, int exponent, Wide value, bool sticky) {
     if (value == 0) {
         return SoftExtended::FromBits(sign, 0);
     }
-    const int leadingZeros = CountLeadingZeros(value);
-    const int top = 127 - leadingZeros;
+    // The general rounding, for subnormal and overflowing results too; RoundOrdinary is the
+    // short path of normal results.
+    const int top = 127 - CountLeadingZeros(value);
     // The biased exponent with the top bit as the integer bit, and the lowest exponent the
     // result may have; the significand's lowest bit sits at the higher of the two.
     int field = exponent + top + Bias;
-    if (field >= 1 && field < ExponentMask) {
-        // A normal result, the common case: with the top bit moved to bit 127 the significand
-        // is the high word, and the low word is what lies below it.
-        const Wide aligned = value << leadingZeros;
-        auto significand = static_cast<std::uint64_t>(aligned >> 64);
-        const auto below = static_cast<std::uint64_t>(aligned);
-        constexpr std::uint64_t half = std::uint64_t{1} << 63;
-        if (below > half || (below == half && (sticky || (significand & 1) != 0))) {
-            if (++significand == 0) { // rounded up to 2^64
-                significand = IntegerBit;
-                ++field;
-            }
-        }
-        if (field >= ExponentMask) {
-            return SoftExtended::FromBits(static_cast<std::uint16_t>(sign | ExponentMask),
-                                          IntegerBit);
-        }
-        return SoftExtended::FromBits(static_cast<std::uint16_t>(sign | field), significand);
-    }
     int shift = top - 63;
     if (field < 1) {
         shift += 1 - field;
