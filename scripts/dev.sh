@@ -213,11 +213,7 @@ soft_extended_tests() {
 aarch64_tests() {
     cmake --preset aarch64 -B "$BUILD-aarch64" -DRATIOWISE_NATIVE_CLI="$BUILD/bin/ratiowise-cli"
     cmake --build "$BUILD-aarch64" -j"$JOBS"
-    # On one processor: with two, the chart's threads crash under qemu-aarch64 now and then
-    # (chart_tests' random charts, seen on 2026-12-15; a race that only ARM's memory ordering
-    # exposes, or qemu's own threading, is not yet known). On one processor the chart runs its
-    # single-thread path and passes; the threaded paths are tested on x86 and with ASan.
-    taskset -c 0 ctest --test-dir "$BUILD-aarch64" --output-on-failure -j"$JOBS"
+    ctest --test-dir "$BUILD-aarch64" --output-on-failure -j"$JOBS"
 }
 
 # libFuzzer targets, each for a bounded time from the corpus kept in fuzz/corpus (new inputs go

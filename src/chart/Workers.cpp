@@ -118,8 +118,13 @@ void Workers::RunItems(std::int64_t count, ItemFunction function, void* context,
     WaitUntil([&task, count] { return task.done.load(std::memory_order_acquire) >= count; });
     // The task lives on this stack: no pool thread may look at it once this returns. A thread
     // that counts itself inside after this store reads no task (all of these are sequentially
-    // consistent), and one that counted itself inside before is waited for.
+    // consistent), and one that counted itself inside before is waited for. The fences (here
+    // and in Loop) spell out the store-to-load order that this handshake rests on as a full
+    // barrier: an emulator may carry the processor's acquire and release instructions over to
+    // a host with weaker rules (qemu-aarch64 on x86 lets the load of inside_ pass the store of
+    // task_), and a pool thread would then run a task whose stack frame is gone.
     task_.store(nullptr);
+    std::atomic_thread_fence(std::memory_order_seq_cst);
     WaitUntil([this] { return inside_.load() == 0; });
 }
 
@@ -142,6 +147,7 @@ void Workers::Loop(std::int64_t self) {
         }
         seen = generation_.load();
         inside_.fetch_add(1);
+        std::atomic_thread_fence(std::memory_order_seq_cst);
         if (Task* task = task_.load()) {
             Work(*task, self);
         }
