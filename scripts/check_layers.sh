@@ -19,10 +19,11 @@ declare -A ALLOWED=(
     [reference]="reference chart model extended"
     [cli]="cli text chart model extended"
     [gui]="gui text chart model extended"
+    [web]="web text chart model extended"
     [app]="app gui cli text chart model extended"
 )
 # The layers that are plain C++: no Qt.
-NO_QT="extended model text chart reference cli"
+NO_QT="extended model text chart reference cli web"
 
 violations=0
 report() {

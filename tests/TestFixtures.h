@@ -7,6 +7,14 @@
 #include <algorithm>
 #include <gtest/gtest.h>
 
+// Skips a test that starts threads of its own where the program has none (WebAssembly built
+// without threads; the pool then runs everything on the caller).
+#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
+#define RATIOWISE_SKIP_WITHOUT_THREADS() GTEST_SKIP() << "no threads in this build"
+#else
+#define RATIOWISE_SKIP_WITHOUT_THREADS() static_cast<void>(0)
+#endif
+
 namespace ratiowise::testing {
 
 inline void ResetTables() {

@@ -8,6 +8,7 @@
 #include "chart/Raster.h"
 #include "chart/detail/ChartFrame.h"
 #include "chart/detail/ColumnPlan.h"
+#include "extended/BitCast.h"
 #include "model/FrequencyModel.h"
 #include "reference/LiteralModel.h"
 #include "support/RandomLimits.h"
@@ -59,8 +60,7 @@ void ExpectLiteralPlan(const TuningLimits& limits, std::int32_t width, std::int3
             bool missesMinimum = false;
             for (int c = 0; c < 3; ++c) {
                 SCOPED_TRACE("curve " + std::to_string(c));
-                ASSERT_EQ(std::bit_cast<std::uint64_t>(record.clock[c]),
-                          std::bit_cast<std::uint64_t>(clock[c]))
+                ASSERT_EQ(BitCast<std::uint64_t>(record.clock[c]), BitCast<std::uint64_t>(clock[c]))
                     << record.clock[c] << " planned, " << clock[c] << " literal";
                 const Curve& curve = frame.curves[c];
                 const bool drawn = HasScale(curve) && clock[c] > curve.graphMinimum;

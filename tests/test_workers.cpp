@@ -50,6 +50,7 @@ TEST(Workers, RunsEveryItemExactlyOnce) {
 }
 
 TEST(Workers, RunFromInsideAnItemAndFromSeveralThreads) {
+    RATIOWISE_SKIP_WITHOUT_THREADS();
     Workers workers(2);
     // Each item runs work of its own in the same pool, which is busy: it runs on the item's
     // thread.
@@ -86,6 +87,7 @@ TEST(Workers, RunFromInsideAnItemAndFromSeveralThreads) {
 // literal one. A chart that finds the pool busy is drawn on its own thread alone, which must
 // then take on every share of the work itself.
 TEST_F(DefaultTables, ChartsDrawnAtOnceFromTwoThreadsAreExact) {
+    RATIOWISE_SKIP_WITHOUT_THREADS();
     const TuningLimits defaults = limits;
     Raster expected(601, 233);
     reference::DrawChartLiteral(expected, 601, 233, defaults);

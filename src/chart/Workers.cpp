@@ -45,6 +45,10 @@ Workers& Workers::Shared() {
 }
 
 Workers::Workers(int threads) {
+#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
+    // WebAssembly built without threads cannot start one: the caller runs every item.
+    threads = 0;
+#endif
     for (int i = 0; i < threads; ++i) {
         threads_.emplace_back([this, i] { Loop(i + 1); });
     }

@@ -20,7 +20,8 @@ namespace ratiowise {
 class Workers {
   public:
     // The pool shared by the whole program: one thread fewer than the processor has (at most
-    // three), none on a single processor. Started on first use.
+    // three), none on a single processor. Started on first use. In WebAssembly without
+    // threads every pool has none.
     static Workers& Shared();
 
     explicit Workers(int threads);

@@ -7,12 +7,6 @@ namespace ratiowise::cli {
 
 namespace {
 
-// The command-line name of each field's option, in pass order.
-constexpr std::array<const char*, FieldCount> FieldOptions = {
-    "cpu-min",       "cpu-max", "cpu-graph-min", "max-mult",      "mem-min", "mem-max",
-    "mem-graph-min", "ldt-min", "ldt-max",       "ldt-graph-min", "htt-min", "htt-max",
-};
-
 // The other options that take a value.
 constexpr std::string_view OtherValueOptions[] = {
     "decimal-separator", "width", "height", "out", "ratios", "ldt-mults",
@@ -135,7 +129,7 @@ class ArgumentReader {
     // The index of the field whose option is `name`, or -1.
     static int FieldOf(std::string_view name) {
         for (int f = 0; f < FieldCount; ++f) {
-            if (name == FieldOptions[f]) {
+            if (name == Fields[f].option) {
                 return f;
             }
         }

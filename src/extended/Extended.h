@@ -12,6 +12,7 @@
 //   ExtendedDivisor for a divisor that divides many values (a / divisor, the same bits).
 #pragma once
 
+#include "extended/BitCast.h"
 #include "extended/SoftExtended.h"
 
 #include <bit>
@@ -49,7 +50,7 @@ class Extended {
     }
     // The x87 encoding: sign and biased exponent, and the significand with its integer bit.
     static constexpr Extended FromBits(std::uint16_t signExponent, std::uint64_t significand) {
-        return FromLongDouble(std::bit_cast<long double>(Encoding{significand, signExponent, {}}));
+        return FromLongDouble(BitCast<long double>(Encoding{significand, signExponent, {}}));
     }
     constexpr long double LongDouble() const { return value_; }
 

@@ -1,4 +1,5 @@
 #include "extended/SoftExtended.h"
+#include "extended/BitCast.h"
 
 #include <bit>
 #include <cstdint>
@@ -219,10 +220,10 @@ double SoftExtended::ToDouble() const {
             fraction =
                 ((significand_ >> 11) & ((std::uint64_t{1} << 52) - 1)) | (std::uint64_t{1} << 51);
         }
-        return std::bit_cast<double>(sign | (std::uint64_t{0x7FF} << 52) | fraction);
+        return BitCast<double>(sign | (std::uint64_t{0x7FF} << 52) | fraction);
     }
     if (significand_ == 0) {
-        return std::bit_cast<double>(sign);
+        return BitCast<double>(sign);
     }
     if (field >= Bias - 1022 && field <= Bias + 1023) {
         // Within the double's normal range, the common case: 53 of the 64 bits are kept.
@@ -236,10 +237,10 @@ double SoftExtended::ToDouble() const {
             }
         }
         if (doubleField >= 0x7FF) {
-            return std::bit_cast<double>(sign | (std::uint64_t{0x7FF} << 52));
+            return BitCast<double>(sign | (std::uint64_t{0x7FF} << 52));
         }
-        return std::bit_cast<double>(sign | (static_cast<std::uint64_t>(doubleField) << 52) |
-                                     (kept & ((std::uint64_t{1} << 52) - 1)));
+        return BitCast<double>(sign | (static_cast<std::uint64_t>(doubleField) << 52) |
+                               (kept & ((std::uint64_t{1} << 52) - 1)));
     }
     const int exponent = LowExponentOf(field);
     const int top = 63 - std::countl_zero(significand_);
@@ -268,14 +269,14 @@ double SoftExtended::ToDouble() const {
         ++lowest;
     }
     if (kept < (std::uint64_t{1} << 52)) {
-        return std::bit_cast<double>(sign | kept); // subnormal (or zero): lowest is -1074
+        return BitCast<double>(sign | kept); // subnormal (or zero): lowest is -1074
     }
     const int doubleField = lowest + 52 + 1023;
     if (doubleField >= 0x7FF) {
-        return std::bit_cast<double>(sign | (std::uint64_t{0x7FF} << 52));
+        return BitCast<double>(sign | (std::uint64_t{0x7FF} << 52));
     }
-    return std::bit_cast<double>(sign | (static_cast<std::uint64_t>(doubleField) << 52) |
-                                 (kept & ((std::uint64_t{1} << 52) - 1)));
+    return BitCast<double>(sign | (static_cast<std::uint64_t>(doubleField) << 52) |
+                           (kept & ((std::uint64_t{1} << 52) - 1)));
 }
 
 SoftExtended SoftExtended::RoundToIntegral(Direction direction) const {

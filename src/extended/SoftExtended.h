@@ -15,6 +15,8 @@
 // free functions). docs/EXTENDED.md describes the algorithms and how they are proven.
 #pragma once
 
+#include "extended/BitCast.h"
+
 #include <bit>
 #include <concepts>
 #include <cstdint>
@@ -142,7 +144,7 @@ class SoftExtended {
 };
 
 constexpr SoftExtended::SoftExtended(double value) {
-    const auto bits = std::bit_cast<std::uint64_t>(value);
+    const auto bits = BitCast<std::uint64_t>(value);
     const std::uint16_t sign = (bits >> 63) != 0 ? SignBit : 0;
     const int field = static_cast<int>((bits >> 52) & 0x7FF);
     const std::uint64_t fraction = bits & ((std::uint64_t{1} << 52) - 1);
@@ -404,8 +406,7 @@ inline SoftExtended::operator double() const {
         return ToDouble(); // rounded up beyond the largest double
     }
     const std::uint64_t sign = IsNegative() ? std::uint64_t{1} << 63 : 0;
-    return std::bit_cast<double>(sign | (doubleField << 52) |
-                                 (kept & ((std::uint64_t{1} << 52) - 1)));
+    return BitCast<double>(sign | (doubleField << 52) | (kept & ((std::uint64_t{1} << 52) - 1)));
 }
 
 // The correctly rounded value of (negative ? -1 : 1) * digits * 10^exponent, where digits is a

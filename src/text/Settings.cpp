@@ -8,18 +8,18 @@
 namespace ratiowise {
 
 const FieldInfo Fields[FieldCount] = {
-    {"editCPUMin", "2200", "Invalid CPU minimum", "CPU", "Min"},
-    {"editCPUMax", "2400", "Invalid CPU maximum", "CPU", "Max/Ideal"},
-    {"editCPUGMin", "2050", "Invalid CPU graph minimum", "CPU", "Graph min"},
-    {"editMaxMult", "10.0", "Invalid maximum multiplier", "CPU", "Maximum multiplier"},
-    {"editMemMin", "240", "Invalid memory minimum", "Memory", "Min"},
-    {"editMemMax", "260", "Invalid memory maximum", "Memory", "Max/Ideal"},
-    {"editMemGMin", "200", "Invalid memory graph minimum", "Memory", "Graph min"},
-    {"editLDTMin", "800", "Invalid LDT minimum", "LDT", "Min"},
-    {"editLDTMax", "1000", "Invalid LDT maximum", "LDT", "Max/Ideal"},
-    {"editLDTGMin", "600", "Invalid LDT graph minimum", "LDT", "Graph min"},
-    {"editHTTMin", "200", "Invalid HTT minimum", "HTT", "Graph min"},
-    {"editHTTMax", "300", "Invalid HTT maximum", "HTT", "Graph max"},
+    {"editCPUMin", "2200", "Invalid CPU minimum", "CPU", "Min", "cpu-min"},
+    {"editCPUMax", "2400", "Invalid CPU maximum", "CPU", "Max/Ideal", "cpu-max"},
+    {"editCPUGMin", "2050", "Invalid CPU graph minimum", "CPU", "Graph min", "cpu-graph-min"},
+    {"editMaxMult", "10.0", "Invalid maximum multiplier", "CPU", "Maximum multiplier", "max-mult"},
+    {"editMemMin", "240", "Invalid memory minimum", "Memory", "Min", "mem-min"},
+    {"editMemMax", "260", "Invalid memory maximum", "Memory", "Max/Ideal", "mem-max"},
+    {"editMemGMin", "200", "Invalid memory graph minimum", "Memory", "Graph min", "mem-graph-min"},
+    {"editLDTMin", "800", "Invalid LDT minimum", "LDT", "Min", "ldt-min"},
+    {"editLDTMax", "1000", "Invalid LDT maximum", "LDT", "Max/Ideal", "ldt-max"},
+    {"editLDTGMin", "600", "Invalid LDT graph minimum", "LDT", "Graph min", "ldt-graph-min"},
+    {"editHTTMin", "200", "Invalid HTT minimum", "HTT", "Graph min", "htt-min"},
+    {"editHTTMax", "300", "Invalid HTT maximum", "HTT", "Graph max", "htt-max"},
 };
 
 const SettingMember FieldSettings[FieldCount] = {

@@ -35,6 +35,7 @@ struct FieldInfo {
     const char* message;     // "Invalid CPU minimum"
     const char* group;       // "CPU"
     const char* caption;     // "Min"
+    const char* option;      // the command line's option and the web page's query key, "cpu-min"
 };
 extern const FieldInfo Fields[FieldCount];
 

@@ -3,6 +3,7 @@
 // divider, each with the reason it gives the very bits that the literal steps give.
 #pragma once
 
+#include "extended/BitCast.h"
 #include "model/OperatingPoint.h"
 #include "model/Tables.h"
 
@@ -73,7 +74,7 @@ inline Extended WindowWidth(double maximum, double minimum) {
 // included. That saves the extended arithmetic where it is done in software.
 inline double ClockOf(double multiplier, double HTT) {
     constexpr std::uint64_t lowFraction = (std::uint64_t{1} << 42) - 1;
-    if (std::isfinite(HTT) && (std::bit_cast<std::uint64_t>(multiplier) & lowFraction) == 0) {
+    if (std::isfinite(HTT) && (BitCast<std::uint64_t>(multiplier) & lowFraction) == 0) {
         return multiplier * HTT;
     }
     return static_cast<double>(Extended(multiplier) * HTT);

@@ -1,0 +1,217 @@
+// The core as the web page sees it, through embind: the settings pass, the texts Escape writes
+// back, the enabled flags, the chart rendered into RGBA bytes for a canvas, the readout texts
+// and the table. The page moves these texts and pixels and computes nothing itself.
+#include "chart/Chart.h"
+#include "chart/Raster.h"
+#include "model/FrequencyModel.h"
+#include "text/NumberText.h"
+#include "text/Readout.h"
+#include "text/Settings.h"
+#include "text/Table.h"
+
+#include <emscripten/bind.h>
+#include <emscripten/val.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace ratiowise::web {
+
+namespace {
+
+using emscripten::val;
+
+// The largest canvas the page may ask for, in pixels: a raster and its RGBA copy of 256 MiB
+// each. Browsers refuse larger canvases anyway.
+constexpr std::int64_t MaxSide = 32768;
+constexpr std::int64_t MaxPixels = std::int64_t{1} << 26;
+
+template <std::size_t N> std::string BitsOf(const unsigned char (&flags)[N]) {
+    std::string bits;
+    for (const unsigned char flag : flags) {
+        bits += flag != 0 ? '1' : '0';
+    }
+    return bits;
+}
+
+// Sets the flags from a string of N digits 0 or 1; anything else changes nothing and gives
+// false.
+template <std::size_t N> bool SetBits(unsigned char (&flags)[N], const std::string& bits) {
+    if (bits.size() != N || bits.find_first_not_of("01") != std::string::npos) {
+        return false;
+    }
+    for (std::size_t i = 0; i < N; ++i) {
+        flags[i] = bits[i] == '1' ? 1 : 0;
+    }
+    return true;
+}
+
+val TextsToArray(const FieldTexts& texts) {
+    val array = val::array();
+    for (int i = 0; i < FieldCount; ++i) {
+        array.set(i, texts[static_cast<std::size_t>(i)]);
+    }
+    return array;
+}
+
+} // namespace
+
+// One page's state: its tuning limits and the last chart. The enabled flags are the program's
+// process-wide tables, as in the window.
+class Session {
+  public:
+    Session() : limits_(DefaultTuningLimits()) { ResetEnabledFlags(); }
+
+    // The twelve fields in pass order: component name, initial text, error message, group,
+    // caption and command-line option.
+    static val Fields() {
+        val fields = val::array();
+        for (int i = 0; i < FieldCount; ++i) {
+            const FieldInfo& info = ratiowise::Fields[i];
+            val field = val::object();
+            field.set("id", std::string(info.editName));
+            field.set("initialText", std::string(info.initialText));
+            field.set("message", std::string(info.message));
+            field.set("group", std::string(info.group));
+            field.set("caption", std::string(info.caption));
+            field.set("option", std::string(info.option));
+            fields.set(i, field);
+        }
+        return fields;
+    }
+
+    // The settings pass over twelve texts. On success every setting is stored and
+    // `maxMultText` is the maximum multiplier's rewritten text; on failure the fields before
+    // `failedField` hold their new values and `message` is that field's message.
+    val ApplySettings(const val& texts) {
+        FieldTexts read;
+        const int length = texts["length"].as<int>();
+        for (int i = 0; i < FieldCount; ++i) {
+            read[static_cast<std::size_t>(i)] = i < length ? texts[i].as<std::string>() : "";
+        }
+        const SettingsPassResult result = RunSettingsPass(read, limits_);
+        val out = val::object();
+        out.set("ok", result.ok);
+        out.set("failedField", result.failedField);
+        out.set("message", result.ok ? std::string() : std::string(Fields_(result.failedField)));
+        out.set("maxMultText", result.maxMultText);
+        return out;
+    }
+
+    // What Escape writes back into the twelve fields.
+    val EscapeTexts() const { return TextsToArray(ratiowise::EscapeTexts(limits_)); }
+
+    std::string RatioBits() const { return BitsOf(RatioEnabled); }
+    std::string LDTMultBits() const { return BitsOf(LDTMultEnabled); }
+    bool SetRatioBits(const std::string& bits) { return SetBits(RatioEnabled, bits); }
+    bool SetLDTMultBits(const std::string& bits) { return SetBits(LDTMultEnabled, bits); }
+
+    // The captions of the options' check boxes: the ratio names, and the LDT multipliers as
+    // the options window writes them ("2.5x", with the locale's separator).
+    static val RatioCaptions() {
+        val captions = val::array();
+        for (int k = 0; k < RatioCount; ++k) {
+            captions.set(k, std::string(RatioNames[k]));
+        }
+        return captions;
+    }
+    static val LDTMultCaptions(const std::string& separator) {
+        val captions = val::array();
+        for (int k = 0; k < LDTMultCount; ++k) {
+            captions.set(k, FormatFixed(LDTMults[k], 4, 1, separator) + "x");
+        }
+        return captions;
+    }
+
+    // Draws the chart at width x height pixels and returns its pixels as RGBA bytes, row by
+    // row, for an ImageData: a view into the module's memory, valid until the next call.
+    // A size outside 1..32768 or beyond 2^26 pixels draws nothing and gives an empty view.
+    val Draw(int width, int height) {
+        if (width < 1 || height < 1 || width > MaxSide || height > MaxSide ||
+            std::int64_t{width} * height > MaxPixels) {
+            rgba_.clear();
+            return val(emscripten::typed_memory_view(std::size_t{0}, rgba_.data()));
+        }
+        raster_.Resize(width, height);
+        DrawChart(raster_, width, height, limits_);
+        const std::size_t count =
+            static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
+        rgba_.resize(count * 4);
+        const std::uint32_t* pixels = raster_.Pixels();
+        std::uint8_t* out = rgba_.data();
+        for (std::size_t i = 0; i < count; ++i) {
+            const std::uint32_t p = pixels[i]; // 0xFFRRGGBB
+            out[4 * i] = static_cast<std::uint8_t>(p >> 16);
+            out[4 * i + 1] = static_cast<std::uint8_t>(p >> 8);
+            out[4 * i + 2] = static_cast<std::uint8_t>(p);
+            out[4 * i + 3] = 0xFF;
+        }
+        return val(emscripten::typed_memory_view(rgba_.size(), rgba_.data()));
+    }
+
+    // The readout texts for column x of a chart `width` pixels wide (the window's captions
+    // lblHTT, lblLDT, lblCPU, lblMem). A width below 2 has no HTT scale; column 0 is read then.
+    val Readout(int x, int width, const std::string& separator) const {
+        val out = val::object();
+        if (width < 1) {
+            return out;
+        }
+        const std::int64_t column = x < 0 ? 0 : (x > width - 1 ? width - 1 : x);
+        const ReadoutTexts texts = ReadoutAt(limits_, column, width, separator);
+        out.set("lblHTT", texts.lblHTT);
+        out.set("lblLDT", texts.lblLDT);
+        out.set("lblCPU", texts.lblCPU);
+        out.set("lblMem", texts.lblMem);
+        return out;
+    }
+
+    // What `ratiowise-cli table --width W` prints (CSV), for a width from 1 to 32768.
+    std::string TableCsv(int width, const std::string& separator) const {
+        if (width < 1 || width > MaxSide) {
+            return std::string();
+        }
+        return ratiowise::TableCsv(limits_, width, separator);
+    }
+
+    // The HTT scale under the chart: the HTT of column x, and the column of an HTT.
+    double HTTOfColumn(int x, int width) const { return ColumnToHTT(limits_, x, width); }
+    double ColumnOfHTT(double HTT, int width) const {
+        return static_cast<double>(HTTToColumn(limits_, width, HTT, 0));
+    }
+    double HTTMin() const { return limits_.HTTMin; }
+    double HTTMax() const { return limits_.HTTMax; }
+
+  private:
+    static const char* Fields_(int field) {
+        return field >= 0 && field < FieldCount ? ratiowise::Fields[field].message : "";
+    }
+
+    TuningLimits limits_;
+    Raster raster_;
+    std::vector<std::uint8_t> rgba_;
+};
+
+} // namespace ratiowise::web
+
+EMSCRIPTEN_BINDINGS(ratiowise) {
+    using ratiowise::web::Session;
+    emscripten::class_<Session>("Session")
+        .constructor<>()
+        .class_function("fields", &Session::Fields)
+        .class_function("ratioCaptions", &Session::RatioCaptions)
+        .class_function("ldtMultCaptions", &Session::LDTMultCaptions)
+        .function("applySettings", &Session::ApplySettings)
+        .function("escapeTexts", &Session::EscapeTexts)
+        .function("ratioBits", &Session::RatioBits)
+        .function("ldtMultBits", &Session::LDTMultBits)
+        .function("setRatioBits", &Session::SetRatioBits)
+        .function("setLDTMultBits", &Session::SetLDTMultBits)
+        .function("draw", &Session::Draw)
+        .function("readout", &Session::Readout)
+        .function("tableCsv", &Session::TableCsv)
+        .function("httOfColumn", &Session::HTTOfColumn)
+        .function("columnOfHTT", &Session::ColumnOfHTT)
+        .function("httMin", &Session::HTTMin)
+        .function("httMax", &Session::HTTMax);
+}
