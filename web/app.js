@@ -1,0 +1,640 @@
+// Ratiowise in the browser. The module computes everything (the settings pass, the texts
+// Escape writes back, the chart's pixels, the readout and the table); this script moves texts
+// between the module and the page, copies pixels onto the canvas and keeps the URL in step.
+
+const $ = (id) => document.getElementById(id);
+
+// The user's decimal separator: the readout, the option captions and the table use it; the
+// fields are always read and written with a point.
+const separator = (() => {
+    try {
+        const part = new Intl.NumberFormat().formatToParts(1.5).find((p) => p.type === 'decimal');
+        return part ? part.value : '.';
+    } catch {
+        return '.';
+    }
+})();
+
+const maskKeys = { ratios: 'ratios', ldtMults: 'ldt-mults' };
+
+const canvas = $('chart');
+const chartBox = $('chartBox');
+const cursorLine = $('chartCursor');
+const axis = $('httAxis');
+const dialog = $('errorDialog');
+const labels = ['lblHTT', 'lblMem', 'lblCPU', 'lblLDT'].map((id) => $(id));
+
+let module = null;
+let session = null;
+let context = null;
+let fields = [];            // [{info, input}] in pass order
+const fieldByInput = new Map();
+let ratioBoxes = [];
+let ldtMultBoxes = [];
+
+let drawCount = 0;
+let canvasScale = 1;        // the devicePixelRatio the canvas was sized for
+
+// ---- Messages --------------------------------------------------------------------------
+
+function showChartMessage(text) {
+    const message = $('chartMessage');
+    message.textContent = text;
+    message.hidden = !text;
+}
+
+let statusTimer = 0;
+function setStatus(text) {
+    const status = $('status');
+    status.textContent = text;
+    clearTimeout(statusTimer);
+    if (text) {
+        statusTimer = setTimeout(() => { status.textContent = ''; }, 5000);
+    }
+}
+
+// ---- The error box ---------------------------------------------------------------------
+// One modal box at a time. While it is open no settings pass runs, so the blur that opening it
+// causes cannot start a second one. Closing it gives the focus back to where it was going or
+// was when the box opened.
+
+let dialogOpen = false;
+let returnFocus = null;
+const pendingErrors = [];
+
+function showError(message, focusAfter) {
+    pendingErrors.push({ message, focusAfter });
+    if (!dialogOpen) {
+        openNextError();
+    }
+}
+
+function openNextError() {
+    const next = pendingErrors.shift();
+    if (!next) {
+        return;
+    }
+    dialogOpen = true;
+    returnFocus = next.focusAfter;
+    $('errorMessage').textContent = next.message;
+    dialog.showModal();
+    $('errorOk').focus();
+}
+
+function onErrorClosed() {
+    if (pendingErrors.length > 0) {
+        openNextError();
+        return;
+    }
+    const target = returnFocus;
+    returnFocus = null;
+    // Still "open" while the focus goes back, so that leaving a field on the way runs no pass.
+    if (target && target.isConnected) {
+        target.focus({ preventScroll: true });
+    }
+    dialogOpen = false;
+}
+
+// ---- Chart -----------------------------------------------------------------------------
+
+// Puts the module's pixels onto a canvas context. The view lies in the module's memory and is
+// valid until the next call into it, so it goes onto the canvas at once.
+function blit(target, view, width, height) {
+    if (view.length !== width * height * 4 || view.length === 0) {
+        return false;
+    }
+    const pixels = new Uint8ClampedArray(view.buffer, view.byteOffset, view.length);
+    target.putImageData(new ImageData(pixels, width, height), 0, 0);
+    return true;
+}
+
+function redraw() {
+    const width = canvas.width;
+    const height = canvas.height;
+    const drawn = blit(context, session.draw(width, height), width, height);
+    showChartMessage(drawn || width === 0 || height === 0 ? '' : 'The chart area is too large to draw.');
+    drawCount += 1;
+    canvas.dataset.drawn = String(drawCount);
+    renderAxis();
+    updateSliderRange();
+}
+
+// Backing size from the chart box: the device-pixel box where the browser reports it, else
+// the CSS box times devicePixelRatio. The CSS size is then backing / ratio, so one canvas pixel
+// is one device pixel.
+let boxSize = null;
+
+function backingSize() {
+    const scale = window.devicePixelRatio || 1;
+    if (!boxSize) {
+        const rect = chartBox.getBoundingClientRect();
+        boxSize = { cssWidth: rect.width, cssHeight: rect.height, deviceWidth: 0, deviceHeight: 0 };
+    }
+    let width = boxSize.deviceWidth || Math.round(boxSize.cssWidth * scale);
+    let height = boxSize.deviceHeight || Math.round(boxSize.cssHeight * scale);
+    return { width: Math.max(0, width), height: Math.max(0, height), scale };
+}
+
+let frameRequested = false;
+let forceResize = false;
+
+function requestResize(force = false) {
+    forceResize = forceResize || force;
+    if (!frameRequested) {
+        frameRequested = true;
+        requestAnimationFrame(resizeFrame);
+    }
+}
+
+function resizeFrame() {
+    frameRequested = false;
+    const { width, height, scale } = backingSize();
+    const changed = width !== canvas.width || height !== canvas.height || scale !== canvasScale;
+    if (!changed && !forceResize && drawCount > 0) {
+        return;
+    }
+    forceResize = false;
+    if (width !== canvas.width) canvas.width = width;
+    if (height !== canvas.height) canvas.height = height;
+    canvasScale = scale;
+    canvas.style.width = `${width / scale}px`;
+    canvas.style.height = `${height / scale}px`;
+    canvasRect = null;
+    redraw();
+    if (cursorColumn !== null) {
+        showColumn(Math.min(cursorColumn, Math.max(0, width - 1)), false);
+    }
+    document.documentElement.dataset.ready = '1';
+}
+
+function watchSize() {
+    const observer = new ResizeObserver((entries) => {
+        const entry = entries[entries.length - 1];
+        const content = entry.contentBoxSize && entry.contentBoxSize[0];
+        const device = entry.devicePixelContentBoxSize && entry.devicePixelContentBoxSize[0];
+        boxSize = {
+            cssWidth: content ? content.inlineSize : entry.contentRect.width,
+            cssHeight: content ? content.blockSize : entry.contentRect.height,
+            deviceWidth: device ? device.inlineSize : 0,
+            deviceHeight: device ? device.blockSize : 0,
+        };
+        canvasRect = null;
+        requestResize();
+    });
+    try {
+        observer.observe(chartBox, { box: 'device-pixel-content-box' });
+    } catch {
+        observer.observe(chartBox);
+    }
+
+    // A change of devicePixelRatio (zoom, a move to another screen) where the device-pixel box
+    // is not reported.
+    const watchRatio = () => {
+        const query = matchMedia(`(resolution: ${window.devicePixelRatio || 1}dppx)`);
+        query.addEventListener('change', () => {
+            watchRatio();
+            requestResize(true);
+        }, { once: true });
+    };
+    watchRatio();
+}
+
+// ---- HTT axis --------------------------------------------------------------------------
+
+let axisKey = '';
+
+function niceStep(raw) {
+    const power = 10 ** Math.floor(Math.log10(raw));
+    const mantissa = raw / power;
+    return (mantissa <= 1 ? 1 : mantissa <= 2 ? 2 : mantissa <= 5 ? 5 : 10) * power;
+}
+
+function renderAxis() {
+    const width = canvas.width;
+    const a = session.httMin();
+    const b = session.httMax();
+    const low = Math.min(a, b);
+    const high = Math.max(a, b);
+    const cssWidth = width / canvasScale;
+    let ticks = [];
+    if (width >= 2 && Number.isFinite(high - low) && high > low) {
+        const step = niceStep((high - low) / Math.max(1, Math.floor(cssWidth / 90)));
+        const digits = Math.max(0, Math.min(10, -Math.floor(Math.log10(step) + 1e-9)));
+        const format = new Intl.NumberFormat(undefined, {
+            minimumFractionDigits: digits, maximumFractionDigits: digits, useGrouping: false,
+        });
+        const first = Math.ceil(low / step);
+        const last = Math.floor(high / step);
+        for (let k = first; k <= last && ticks.length < 40; k++) {
+            const htt = k * step;
+            const column = session.columnOfHTT(htt, width);
+            if (column >= 0 && column < width) {
+                ticks.push({ left: (column + 0.5) / canvasScale, text: format.format(htt) });
+            }
+        }
+    }
+    const key = `${cssWidth}|` + ticks.map((t) => `${t.left}:${t.text}`).join(',');
+    if (key === axisKey) {
+        return;
+    }
+    axisKey = key;
+    const title = axis.querySelector('.axis-title');
+    axis.replaceChildren(title, ...ticks.map((tick) => {
+        const element = document.createElement('span');
+        element.className = 'tick';
+        if (tick.left < 20) element.classList.add('tick-start');
+        else if (tick.left > cssWidth - 20) element.classList.add('tick-end');
+        element.style.left = `${tick.left}px`;
+        element.textContent = tick.text;
+        return element;
+    }));
+}
+
+// ---- Readout ---------------------------------------------------------------------------
+// The pointer's column: floor((clientX - left) * canvas.width / CSS width), clamped. The
+// canvas's box is read at most once per frame, before anything in the frame writes.
+
+let canvasRect = null;
+let cursorColumn = null;
+let liveTimer = 0;
+
+function columnAt(clientX) {
+    if (!canvasRect) {
+        canvasRect = canvas.getBoundingClientRect();
+        requestAnimationFrame(() => { canvasRect = null; });
+    }
+    const width = canvas.width;
+    if (width < 1 || canvasRect.width <= 0) {
+        return 0;
+    }
+    const x = Math.floor((clientX - canvasRect.left) * width / canvasRect.width);
+    return Math.min(width - 1, Math.max(0, x));
+}
+
+function showColumn(x, announce) {
+    cursorColumn = x;
+    const texts = session.readout(x, canvas.width, separator);
+    labels.forEach((label) => {
+        const text = texts[label.id];
+        if (text !== undefined && label.textContent !== text) {
+            label.textContent = text;
+        }
+    });
+    const summary = labels.map((label) => label.textContent).join(', ');
+    canvas.setAttribute('aria-valuenow', String(x));
+    canvas.setAttribute('aria-valuetext', summary);
+    if (!cursorLine.hidden) {
+        cursorLine.style.transform = `translateX(${x / canvasScale}px)`;
+        cursorLine.style.width = `${1 / canvasScale}px`;
+    }
+    if (announce) {
+        // A screen reader hears where the pointer came to rest, not every step on the way.
+        clearTimeout(liveTimer);
+        liveTimer = setTimeout(() => { $('readoutLive').textContent = summary; }, 800);
+    }
+}
+
+function updateSliderRange() {
+    canvas.setAttribute('aria-valuemax', String(Math.max(0, canvas.width - 1)));
+}
+
+function onPointer(event) {
+    showColumn(columnAt(event.clientX), true);
+}
+
+function onChartKey(event) {
+    const width = canvas.width;
+    if (width < 1) {
+        return;
+    }
+    const x = cursorColumn ?? Math.floor((width - 1) / 2);
+    const page = Math.max(1, Math.round(width / 10));
+    const moves = {
+        ArrowLeft: -1, ArrowDown: -1, ArrowRight: 1, ArrowUp: 1,
+        PageDown: -page, PageUp: page,
+    };
+    let next;
+    if (event.key in moves) {
+        next = x + moves[event.key] * (event.shiftKey && Math.abs(moves[event.key]) === 1 ? 10 : 1);
+    } else if (event.key === 'Home') {
+        next = 0;
+    } else if (event.key === 'End') {
+        next = width - 1;
+    } else {
+        return;
+    }
+    event.preventDefault();
+    showColumn(Math.min(width - 1, Math.max(0, next)), false);
+}
+
+function onChartFocus() {
+    cursorLine.hidden = false;
+    const width = canvas.width;
+    showColumn(Math.min(width - 1, Math.max(0, cursorColumn ?? Math.floor((width - 1) / 2))), false);
+}
+
+// ---- Settings --------------------------------------------------------------------------
+
+function markInvalid(index) {
+    fields.forEach((field, i) => {
+        if (i === index) field.input.setAttribute('aria-invalid', 'true');
+        else field.input.removeAttribute('aria-invalid');
+    });
+}
+
+// The settings pass over the twelve texts. On success the maximum multiplier's field shows the
+// multiplier in use, the chart is drawn again and the URL follows; on failure the first bad
+// field's message shows and nothing is drawn. `focusAfter` is where the focus belongs once the
+// error box is closed.
+function settingsPass(focusAfter) {
+    if (dialogOpen) {
+        return;
+    }
+    const result = session.applySettings(fields.map((field) => field.input.value));
+    if (!result.ok) {
+        markInvalid(result.failedField);
+        showError(result.message, focusAfter);
+        return;
+    }
+    markInvalid(-1);
+    $('editMaxMult').value = result.maxMultText;
+    redraw();
+    updateUrl();
+}
+
+function writeEscapeTexts() {
+    const texts = session.escapeTexts();
+    fields.forEach((field, i) => { field.input.value = texts[i]; });
+    markInvalid(-1);
+}
+
+function onFieldKey(event) {
+    if (!fieldByInput.has(event.target) || event.isComposing) {
+        return;
+    }
+    if (event.key === 'Enter') {
+        // No keypress follows, so the error box's button, focused meanwhile, is not pressed.
+        event.preventDefault();
+        settingsPass(event.target);
+    } else if (event.key === 'Escape') {
+        event.preventDefault();
+        writeEscapeTexts();
+    }
+}
+
+// Leaving a field for any other control of the page runs the pass, changed or not. A field
+// that loses the focus because the page itself does (another window or tab) keeps it and runs
+// nothing; it is left when the focus goes anywhere else in the page.
+function onFieldLeft(event) {
+    if (!fieldByInput.has(event.target) || dialogOpen) {
+        return;
+    }
+    if (event.relatedTarget === null && document.activeElement === event.target) {
+        return;
+    }
+    settingsPass(event.relatedTarget);
+}
+
+function setUpFields(params) {
+    const section = document.querySelector('.settings');
+    fields = module.Session.fields().map((info) => {
+        const input = $(info.id);
+        if (!input) {
+            throw new Error(`The page has no field ${info.id}`);
+        }
+        const label = document.querySelector(`label[for="${info.id}"]`);
+        if (label) {
+            label.textContent = info.caption;
+        }
+        input.dataset.option = info.option;
+        input.value = params.has(info.option) ? params.get(info.option) : info.initialText;
+        const field = { info, input };
+        fieldByInput.set(input, field);
+        return field;
+    });
+    section.addEventListener('keydown', onFieldKey);
+    section.addEventListener('focusout', onFieldLeft);
+}
+
+// ---- More options ----------------------------------------------------------------------
+
+function buildBoxes(container, prefix, captions, bits, onChange) {
+    const boxes = captions.map((caption, k) => {
+        const label = document.createElement('label');
+        const box = document.createElement('input');
+        box.type = 'checkbox';
+        box.id = `${prefix}${k}`;
+        box.checked = bits[k] === '1';
+        label.append(box, caption);
+        container.append(label);
+        return box;
+    });
+    container.addEventListener('change', onChange);
+    return boxes;
+}
+
+const bitsOf = (boxes) => boxes.map((box) => (box.checked ? '1' : '0')).join('');
+
+function syncBoxes() {
+    const ratios = session.ratioBits();
+    const ldtMults = session.ldtMultBits();
+    ratioBoxes.forEach((box, k) => { box.checked = ratios[k] === '1'; });
+    ldtMultBoxes.forEach((box, k) => { box.checked = ldtMults[k] === '1'; });
+}
+
+function onOptionChanged() {
+    session.setRatioBits(bitsOf(ratioBoxes));
+    session.setLDTMultBits(bitsOf(ldtMultBoxes));
+    redraw();
+    updateUrl();
+}
+
+function setUpOptions() {
+    ratioBoxes = buildBoxes($('ratioOptions'), 'ratio', module.Session.ratioCaptions(),
+        session.ratioBits(), onOptionChanged);
+    ldtMultBoxes = buildBoxes($('ldtMultOptions'), 'ldtMult',
+        module.Session.ldtMultCaptions(separator), session.ldtMultBits(), onOptionChanged);
+}
+
+// ---- URL -------------------------------------------------------------------------------
+
+function updateUrl() {
+    const params = new URLSearchParams();
+    fields.forEach((field) => params.set(field.info.option, field.input.value));
+    params.set(maskKeys.ratios, session.ratioBits());
+    params.set(maskKeys.ldtMults, session.ldtMultBits());
+    const url = `${location.pathname}?${params}${location.hash}`;
+    if (url !== `${location.pathname}${location.search}${location.hash}`) {
+        try {
+            history.replaceState(history.state, '', url);
+        } catch {
+            // Some browsers limit how often the URL may change; the next change catches up.
+        }
+    }
+}
+
+// ---- Copy and downloads ----------------------------------------------------------------
+
+function copyWithSelection(text) {
+    const area = document.createElement('textarea');
+    area.value = text;
+    area.setAttribute('readonly', '');
+    area.className = 'visually-hidden';
+    const previous = document.activeElement;
+    document.body.append(area);
+    area.select();
+    let copied = false;
+    try {
+        copied = document.execCommand('copy');
+    } catch {
+        copied = false;
+    }
+    area.remove();
+    if (previous && previous.isConnected) {
+        previous.focus({ preventScroll: true });
+    }
+    return copied;
+}
+
+async function copyLink() {
+    const url = location.href;
+    let copied = false;
+    if (navigator.clipboard && window.isSecureContext) {
+        try {
+            await navigator.clipboard.writeText(url);
+            copied = true;
+        } catch {
+            copied = false;
+        }
+    }
+    if (!copied) {
+        copied = copyWithSelection(url);
+    }
+    setStatus(copied ? 'Link copied' : 'Could not copy the link; copy it from the address bar');
+}
+
+function download(blob, name) {
+    const url = URL.createObjectURL(blob);
+    const link = document.createElement('a');
+    link.href = url;
+    link.download = name;
+    link.hidden = true;
+    document.body.append(link);
+    link.click();
+    link.remove();
+    setTimeout(() => URL.revokeObjectURL(url), 30000);
+}
+
+function downloadPng() {
+    canvas.toBlob((blob) => {
+        if (blob) download(blob, 'ratiowise-chart.png');
+        else setStatus('Could not make the picture');
+    }, 'image/png');
+}
+
+function downloadCsv() {
+    const csv = session.tableCsv(canvas.width, separator);
+    download(new Blob([csv], { type: 'text/csv;charset=utf-8' }), 'ratiowise-table.csv');
+}
+
+// ---- Measurement (for the benchmark script) --------------------------------------------
+
+function median(values) {
+    const sorted = [...values].sort((a, b) => a - b);
+    const middle = sorted.length >> 1;
+    return sorted.length % 2 ? sorted[middle] : (sorted[middle - 1] + sorted[middle]) / 2;
+}
+
+// What one redraw of a width x height chart costs (drawing, the pixels onto a canvas), and the
+// floor under it: only filling an ImageData of that size and putting it onto the canvas.
+function measure(width, height, runs = 5) {
+    const target = document.createElement('canvas');
+    target.width = width;
+    target.height = height;
+    const targetContext = target.getContext('2d', { alpha: false });
+    const count = Math.max(1, Math.floor(runs));
+    const redrawTimes = [];
+    for (let i = 0; i < count; i++) {
+        const start = performance.now();
+        if (!blit(targetContext, session.draw(width, height), width, height)) {
+            throw new RangeError(`Cannot draw a chart of ${width} x ${height} pixels`);
+        }
+        redrawTimes.push(performance.now() - start);
+    }
+    const floorTimes = [];
+    for (let i = 0; i < count; i++) {
+        const start = performance.now();
+        const image = new ImageData(width, height);
+        image.data.fill(i & 1 ? 0xc0 : 0xff);
+        targetContext.putImageData(image, 0, 0);
+        floorTimes.push(performance.now() - start);
+    }
+    return { redrawMs: median(redrawTimes), floorMs: median(floorTimes) };
+}
+
+// ---- Start -----------------------------------------------------------------------------
+
+async function start() {
+    try {
+        const { default: createRatiowise } = await import('./ratiowise.js');
+        module = await createRatiowise();
+    } catch (error) {
+        showChartMessage('The chart could not be loaded: this browser needs WebAssembly and JavaScript modules.');
+        console.error(error);
+        return;
+    }
+    session = new module.Session();
+    context = canvas.getContext('2d', { alpha: false });
+
+    const params = new URLSearchParams(location.search);
+    setUpFields(params);
+
+    // The URL's masks first, then the first settings pass over the URL's texts. Bad input shows
+    // as if typed; a bad mask keeps the default one.
+    const errors = [];
+    if (params.has(maskKeys.ratios) && !session.setRatioBits(params.get(maskKeys.ratios))) {
+        errors.push('Invalid memory ratios');
+    }
+    if (params.has(maskKeys.ldtMults) && !session.setLDTMultBits(params.get(maskKeys.ldtMults))) {
+        errors.push('Invalid LDT multipliers');
+    }
+    setUpOptions();
+    const first = session.applySettings(fields.map((field) => field.input.value));
+    if (first.ok) {
+        $('editMaxMult').value = first.maxMultText;
+        updateUrl();
+    } else {
+        markInvalid(first.failedField);
+        errors.push(first.message);
+    }
+
+    dialog.addEventListener('close', onErrorClosed);
+    $('errorOk').addEventListener('click', () => dialog.close());
+
+    canvas.addEventListener('pointermove', onPointer);
+    canvas.addEventListener('pointerdown', onPointer);
+    // The chart takes no focus from a click: a field being edited stays focused, as the
+    // settings pass runs only when the focus goes to another control.
+    canvas.addEventListener('mousedown', (event) => event.preventDefault());
+    canvas.addEventListener('keydown', onChartKey);
+    canvas.addEventListener('focus', onChartFocus);
+    canvas.addEventListener('blur', () => { cursorLine.hidden = true; });
+    window.addEventListener('scroll', () => { canvasRect = null; }, { passive: true, capture: true });
+
+    $('copyLink').addEventListener('click', copyLink);
+    $('downloadPng').addEventListener('click', downloadPng);
+    $('downloadCsv').addEventListener('click', downloadCsv);
+
+    window.ratiowise = {
+        session,
+        module,
+        redraw,
+        measure,
+        syncBoxes,
+    };
+
+    watchSize();
+    errors.forEach((message) => showError(message, null));
+}
+
+start();
