@@ -201,6 +201,11 @@ TEST(NumberText, IndependentOfTheCLocale) {
     char buf[32];
     std::snprintf(buf, sizeof buf, "%.1f", 2.5);
     const std::string cLibrary = buf;
+    if (cLibrary != "2,5") {
+        // musl (WebAssembly) accepts the name but keeps the point.
+        std::setlocale(LC_ALL, "C");
+        GTEST_SKIP() << "this C library writes no comma in the German locale";
+    }
     const double strtodReads = std::strtod("2.5", nullptr);
     double out = 0;
     const bool readPoint = TextToNumber("2.5", out);
@@ -210,7 +215,6 @@ TEST(NumberText, IndependentOfTheCLocale) {
     const std::string fixed = FormatFixed(2400.04, 5, 1, ".");
     std::setlocale(LC_ALL, "C");
 
-    ASSERT_EQ(cLibrary, "2,5") << "the German locale is not in force";
     EXPECT_EQ(strtodReads, 2.0);
     EXPECT_TRUE(readPoint);
     EXPECT_EQ(out, 2.5);
