@@ -130,8 +130,12 @@ function backingSize() {
         const rect = chartBox.getBoundingClientRect();
         boxSize = { cssWidth: rect.width, cssHeight: rect.height, deviceWidth: 0, deviceHeight: 0 };
     }
-    let width = boxSize.deviceWidth || Math.round(boxSize.cssWidth * scale);
-    let height = boxSize.deviceHeight || Math.round(boxSize.cssHeight * scale);
+    // The device box differs from the scaled CSS box by the snapping of the edges only; where
+    // it differs by more it was measured at another ratio (a zoom under way) and is not used.
+    const pick = (device, css) =>
+        (device > 0 && Math.abs(device - css * scale) <= 1 ? device : Math.round(css * scale));
+    const width = pick(boxSize.deviceWidth, boxSize.cssWidth);
+    const height = pick(boxSize.deviceHeight, boxSize.cssHeight);
     return { width: Math.max(0, width), height: Math.max(0, height), scale };
 }
 
@@ -197,6 +201,11 @@ function watchSize() {
         }, { once: true });
     };
     watchRatio();
+    window.addEventListener('resize', () => {
+        if ((window.devicePixelRatio || 1) !== canvasScale) {
+            requestResize(true);
+        }
+    });
 }
 
 // ---- HTT axis --------------------------------------------------------------------------
@@ -219,14 +228,24 @@ function renderAxis() {
     let ticks = [];
     if (width >= 2 && Number.isFinite(high - low) && high > low) {
         const step = niceStep((high - low) / Math.max(1, Math.floor(cssWidth / 90)));
-        const digits = Math.max(0, Math.min(10, -Math.floor(Math.log10(step) + 1e-9)));
-        const format = new Intl.NumberFormat(undefined, {
-            minimumFractionDigits: digits, maximumFractionDigits: digits, useGrouping: false,
-        });
-        const first = Math.ceil(low / step);
-        const last = Math.floor(high / step);
+        const largest = Math.max(Math.abs(low), Math.abs(high));
+        let format;
+        if (largest >= 1e9 || step < 1e-4) {
+            // Exponent form, with the digits that tell neighbouring ticks apart.
+            const significant = Math.ceil(Math.log10(largest / step) + 1e-9) + 1;
+            format = new Intl.NumberFormat(undefined, {
+                notation: 'scientific', maximumSignificantDigits: Math.max(1, Math.min(15, significant)),
+            });
+        } else {
+            const digits = Math.max(0, -Math.floor(Math.log10(step) + 1e-9));
+            format = new Intl.NumberFormat(undefined, {
+                minimumFractionDigits: digits, maximumFractionDigits: digits, useGrouping: false,
+            });
+        }
+        const first = Math.ceil(low / step - 1e-9);
+        const last = Math.floor(high / step + 1e-9);
         for (let k = first; k <= last && ticks.length < 40; k++) {
-            const htt = k * step;
+            const htt = k * step + 0; // no "-0"
             const column = session.columnOfHTT(htt, width);
             if (column >= 0 && column < width) {
                 ticks.push({ left: (column + 0.5) / canvasScale, text: format.format(htt) });
@@ -296,6 +315,9 @@ function showColumn(x, announce) {
 
 function updateSliderRange() {
     canvas.setAttribute('aria-valuemax', String(Math.max(0, canvas.width - 1)));
+    if (cursorColumn === null) {
+        canvas.setAttribute('aria-valuetext', 'No column read yet');
+    }
 }
 
 function onPointer(event) {
@@ -562,9 +584,9 @@ function measure(width, height, runs = 5) {
         redrawTimes.push(performance.now() - start);
     }
     const floorTimes = [];
+    const image = new ImageData(width, height);
     for (let i = 0; i < count; i++) {
         const start = performance.now();
-        const image = new ImageData(width, height);
         image.data.fill(i & 1 ? 0xc0 : 0xff);
         targetContext.putImageData(image, 0, 0);
         floorTimes.push(performance.now() - start);
