@@ -5,6 +5,8 @@
 #                         software extended type forced, the 64-bit ARM build's tests under
 #                         qemu, the package test, the sanitizers, and each fuzz target for
 #                         RATIOWISE_FUZZ_SECONDS, 60)
+#   scripts/dev.sh web    install what is missing, build the web page into build-web/site and
+#                         serve it at http://127.0.0.1:8000/ (port: RATIOWISE_WEB_PORT)
 #   scripts/dev.sh package         build the Debian package, install it, try it, remove it
 #   scripts/dev.sh fuzz [SECONDS]   only the fuzz targets, for longer runs
 #   scripts/dev.sh bench  install what is missing, then scripts/bench.sh: Release build, every
@@ -40,6 +42,7 @@ PACKAGES=(
     locales clang-format time
     clang libclang-rt-14-dev
     g++-aarch64-linux-gnu qemu-user
+    emscripten googletest nodejs chromium chromium-driver python3-selenium
 )
 # The libraries of the 64-bit ARM build, from Debian's arm64 architecture (multiarch).
 ARM64_PACKAGES=(libgtest-dev libpng-dev zlib1g-dev)
@@ -216,6 +219,19 @@ aarch64_tests() {
     ctest --test-dir "$BUILD-aarch64" --output-on-failure -j"$JOBS"
 }
 
+# The web page: the core compiled to WebAssembly by Debian's emscripten, whose JavaScript tools
+# find Debian's node modules only through NODE_PATH. The tree's CTest runs the core's tests
+# under Node.js and the page in headless Chromium against the native ratiowise-cli in $BUILD.
+export NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}
+web_site() {
+    cmake --preset web -B "$BUILD-web" -DRATIOWISE_NATIVE_CLI="$BUILD/bin/ratiowise-cli"
+    cmake --build "$BUILD-web" -j"$JOBS" "$@"
+}
+web_tests() {
+    web_site
+    ctest --test-dir "$BUILD-web" --output-on-failure -j"$JOBS"
+}
+
 # libFuzzer targets, each for a bounded time from the corpus kept in fuzz/corpus (new inputs go
 # to a scratch copy, so the tree stays as it is).
 fuzz() {
@@ -258,9 +274,16 @@ test)
     ctest --test-dir "$BUILD" --output-on-failure -j"$JOBS"
     soft_extended_tests
     aarch64_tests
+    web_tests
     package_test
     sanitizer_tests
     fuzz
+    ;;
+web)
+    install_missing
+    web_site --target ratiowise_site
+    exec python3 "$ROOT/scripts/serve_web.py" --dir "$BUILD-web/site" --bind 127.0.0.1 \
+        --port "${RATIOWISE_WEB_PORT:-8000}"
     ;;
 fuzz)
     install_missing
@@ -277,7 +300,7 @@ bench)
     exec "$ROOT/scripts/bench.sh" "$@"
     ;;
 *)
-    echo "usage: scripts/dev.sh run|test|package|bench|fuzz [SECONDS]" >&2
+    echo "usage: scripts/dev.sh run|test|web|package|bench|fuzz [SECONDS]" >&2
     exit 2
     ;;
 esac

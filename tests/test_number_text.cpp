@@ -1,14 +1,20 @@
 // Writing numbers (fixed notation, general format) and reading a field's text.
+#include "text/DoubleChars.h"
 #include "text/NumberText.h"
 
+#include <array>
 #include <cfloat>
+#include <charconv>
 #include <clocale>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <gtest/gtest.h>
 #include <limits>
+#include <random>
 #include <string>
+#include <vector>
 
 namespace ratiowise {
 namespace {
@@ -195,6 +201,11 @@ TEST(NumberText, IndependentOfTheCLocale) {
     char buf[32];
     std::snprintf(buf, sizeof buf, "%.1f", 2.5);
     const std::string cLibrary = buf;
+    if (cLibrary != "2,5") {
+        // musl (WebAssembly) accepts the name but keeps the point.
+        std::setlocale(LC_ALL, "C");
+        GTEST_SKIP() << "this C library writes no comma in the German locale";
+    }
     const double strtodReads = std::strtod("2.5", nullptr);
     double out = 0;
     const bool readPoint = TextToNumber("2.5", out);
@@ -204,13 +215,79 @@ TEST(NumberText, IndependentOfTheCLocale) {
     const std::string fixed = FormatFixed(2400.04, 5, 1, ".");
     std::setlocale(LC_ALL, "C");
 
-    ASSERT_EQ(cLibrary, "2,5") << "the German locale is not in force";
     EXPECT_EQ(strtodReads, 2.0);
     EXPECT_TRUE(readPoint);
     EXPECT_EQ(out, 2.5);
     EXPECT_FALSE(readComma);
     EXPECT_EQ(general, "0.1");
     EXPECT_EQ(fixed, "2400.0");
+}
+
+// Where the C++ library has no floating-point to_chars (the WebAssembly build), the numbers'
+// texts come from printf and strtod. Here, where it has one, both must write the same texts:
+// random bit patterns (every exponent, subnormals included), powers of two (where the gap
+// below a double is half the one above and the shortest digits may lie on the wide side),
+// short decimals and integers, and the values the program writes.
+TEST(NumberText, PrintfTextsAreThoseOfToChars) {
+#if defined(_LIBCPP_VERSION) && _LIBCPP_VERSION < 14000
+    GTEST_SKIP() << "this C++ library has no floating-point to_chars to compare with";
+#else
+    std::vector<double> values = {0.0,
+                                  -0.0,
+                                  1.0,
+                                  0.1,
+                                  250.0,
+                                  241.66666666666666,
+                                  2002.5,
+                                  1e22,
+                                  1e23,
+                                  5e-324,
+                                  2.2250738585072014e-308,
+                                  std::numeric_limits<double>::max(),
+                                  123456.0,
+                                  1234567.0,
+                                  1e-5,
+                                  1e-4,
+                                  0.001,
+                                  9007199254740993.0};
+    for (int e = -1074; e <= 1023; ++e) {
+        values.push_back(std::ldexp(1.0, e));
+        values.push_back(std::nextafter(std::ldexp(1.0, e), 0.0));
+    }
+    for (int n = 1; n <= 2000; ++n) {
+        values.push_back(n / 1000.0);
+        values.push_back(n * 1e15);
+    }
+    std::mt19937_64 random(20261215);
+    for (int i = 0; i < 100000; ++i) {
+        double v = 0;
+        const std::uint64_t bits = random();
+        std::memcpy(&v, &bits, sizeof v);
+        if (std::isfinite(v)) {
+            values.push_back(v);
+        }
+    }
+    int mismatches = 0;
+    for (const double v : values) {
+        std::array<char, 64> shortest{};
+        const auto s = std::to_chars(shortest.data(), shortest.data() + shortest.size(), v);
+        std::array<char, 64> scientific{};
+        const auto e = std::to_chars(scientific.data(), scientific.data() + scientific.size(), v,
+                                     std::chars_format::scientific, 17);
+        const std::string expectedShortest(shortest.data(), s.ptr);
+        const std::string expectedScientific(scientific.data(), e.ptr);
+        const std::string gotShortest = detail::ShortestTextFromPrintf(v);
+        const std::string gotScientific = detail::ScientificTextFromPrintf(v, 17);
+        if (gotShortest != expectedShortest || gotScientific != expectedScientific) {
+            if (++mismatches <= 10) {
+                ADD_FAILURE() << std::hexfloat << v << ": shortest " << gotShortest << " vs "
+                              << expectedShortest << ", scientific " << gotScientific << " vs "
+                              << expectedScientific;
+            }
+        }
+    }
+    EXPECT_EQ(mismatches, 0) << "of " << values.size() << " values";
+#endif
 }
 
 } // namespace

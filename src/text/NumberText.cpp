@@ -1,6 +1,7 @@
 #include "text/NumberText.h"
 
 #include "extended/Extended.h"
+#include "text/DoubleChars.h"
 
 #include <algorithm>
 #include <array>
@@ -31,12 +32,10 @@ Decimal ToDecimal(double value) {
     if (value == 0) {
         return d;
     }
-    // "d.ddddddddddddddddde+XXX": 17 decimals give 18 significant digits. to_chars rounds the
-    // exact binary value, ties to even, and never consults the locale.
-    std::array<char, 64> buf{};
-    const auto res = std::to_chars(buf.data(), buf.data() + buf.size(), std::fabs(value),
-                                   std::chars_format::scientific, KeptDigits - 1);
-    const char* p = buf.data();
+    // "d.ddddddddddddddddde+XXX": 17 decimals give 18 significant digits, the exact binary
+    // value rounded ties to even, whatever the locale.
+    const std::string text = ScientificText(std::fabs(value), KeptDigits - 1);
+    const char* p = text.data();
     d.digits[0] = *p++;
     ++p; // the point
     for (int i = 1; i < KeptDigits; ++i) {
@@ -44,7 +43,7 @@ Decimal ToDecimal(double value) {
     }
     ++p; // 'e'
     int exp10 = 0;
-    std::from_chars(*p == '+' ? p + 1 : p, res.ptr, exp10);
+    std::from_chars(*p == '+' ? p + 1 : p, text.data() + text.size(), exp10);
     d.exponent = exp10 + 1;
     d.count = KeptDigits;
     return d;

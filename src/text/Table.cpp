@@ -1,5 +1,6 @@
 #include "text/Table.h"
 
+#include "text/DoubleChars.h"
 #include "text/Readout.h"
 
 #include <array>
@@ -15,9 +16,7 @@ std::string JsonNumber(double value) {
     if (std::isinf(value)) {
         return value < 0 ? "-1e999" : "1e999";
     }
-    std::array<char, 64> buf{};
-    const auto res = std::to_chars(buf.data(), buf.data() + buf.size(), value);
-    return std::string(buf.data(), res.ptr);
+    return ShortestText(value);
 }
 
 std::string CsvField(std::string_view text) {

@@ -13,6 +13,7 @@
 #include <emscripten/val.h>
 
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -138,14 +139,15 @@ class Session {
         const std::size_t count =
             static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
         rgba_.resize(count * 4);
+        // 0xFFRRGGBB words to the canvas's bytes R, G, B, A: on this little-endian machine the
+        // word 0xFFBBGGRR, red and blue swapped.
         const std::uint32_t* pixels = raster_.Pixels();
         std::uint8_t* out = rgba_.data();
         for (std::size_t i = 0; i < count; ++i) {
-            const std::uint32_t p = pixels[i]; // 0xFFRRGGBB
-            out[4 * i] = static_cast<std::uint8_t>(p >> 16);
-            out[4 * i + 1] = static_cast<std::uint8_t>(p >> 8);
-            out[4 * i + 2] = static_cast<std::uint8_t>(p);
-            out[4 * i + 3] = 0xFF;
+            const std::uint32_t p = pixels[i];
+            const std::uint32_t word =
+                (p & 0xFF00FF00u) | ((p >> 16) & 0xFFu) | ((p & 0xFFu) << 16);
+            std::memcpy(out + 4 * i, &word, sizeof word);
         }
         return val(emscripten::typed_memory_view(rgba_.size(), rgba_.data()));
     }
