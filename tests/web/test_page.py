@@ -28,6 +28,7 @@ CLI, site or Selenium is a failure, not a skip: exit status 1 with the reason.
 
 import argparse
 import base64
+import csv
 import json
 import os
 import shutil
@@ -158,7 +159,6 @@ def cli_table(settings, width):
 
 def cli_table_rows(settings, width):
     """The CSV table as one dict per column (no field of the table holds a line break)."""
-    import csv
     return list(csv.DictReader(cli_table(settings, width).splitlines()))
 
 
@@ -246,13 +246,19 @@ class PageTest(unittest.TestCase):
             self.settle()
         return url
 
-    def wait_for(self, condition, what, timeout=15):
+    def wait_until(self, condition, timeout):
+        """Whether the JavaScript condition came true within `timeout` seconds."""
         deadline = time.monotonic() + timeout
-        while time.monotonic() < deadline:
+        while True:
             if self.js("return !!(" + condition + ")"):
-                return
+                return True
+            if time.monotonic() >= deadline:
+                return False
             time.sleep(0.02)
-        self.fail(f"timed out after {timeout} s waiting for {what} ({condition})")
+
+    def wait_for(self, condition, what, timeout=15):
+        if not self.wait_until(condition, timeout):
+            self.fail(f"timed out after {timeout} s waiting for {what} ({condition})")
 
     def settle(self):
         """Waits until the redraw count has stayed the same for a few frames."""
@@ -308,13 +314,14 @@ class PageTest(unittest.TestCase):
                       f"{' '.join(options(settings))}: "
                       f"{describe_difference(state['rgb'], expected, w)}")
         print(f"  {label}: canvas {w} x {h} device pixels (DPR {dpr}), drawn "
-              f"{state['drawn']}x, equals ratiowise-cli chart {' '.join(options(settings))}",
-              flush=True)
+              f"{state['drawn']}x, equals ratiowise-cli chart "
+              f"{' '.join(options(settings)) or '(the defaults)'}", flush=True)
         return state
 
     def move_pointer_to_column(self, column, kind="mouse"):
-        """Moves a real pointer over the canvas so that it lands on device-pixel column
-        `column` (mid-height); returns the column it reached, by the page's own formula."""
+        """Moves a real pointer over the canvas (mid-height) to the whole CSS pixel that lands
+        on device-pixel column `column`, or, where none does (a device pixel ratio above 1),
+        on the nearest column one does; returns that column, by the page's own formula."""
         from selenium.webdriver.common.actions.action_builder import ActionBuilder
         from selenium.webdriver.common.actions.pointer_input import PointerInput
         from selenium.webdriver.common.actions import interaction
@@ -327,12 +334,11 @@ class PageTest(unittest.TestCase):
         def column_of(client_x):  # the page's formula, in the same double arithmetic
             return (client_x - left) * width / rw // 1
 
-        # A whole CSS pixel inside the canvas (not one the clamping brings back).
+        # Whole CSS pixels inside the canvas (not ones the clamping brings back).
         guess = int(left + column * rw / width)
-        candidates = [x for x in range(guess - 2, guess + 3)
-                      if left <= x < left + rw and column_of(x) == column]
-        self.assertTrue(candidates, f"no whole CSS pixel lands on column {column}")
-        client_x = candidates[0]
+        candidates = [x for x in range(guess - 3, guess + 4) if left <= x < left + rw]
+        self.assertTrue(candidates, f"no whole CSS pixel near column {column}")
+        client_x = min(candidates, key=lambda x: abs(column_of(x) - column))
         client_y = int(state["top"] + state["h"] / 2)
         self.js("""
             window.__lastMove = null;
@@ -355,6 +361,12 @@ class PageTest(unittest.TestCase):
         moved = self.js("return window.__lastMove")
         self.assertEqual(moved["type"], kind, "pointer type")
         return int(column_of(client_x))
+
+    def wait_until_labels(self, expected):
+        """Gives the page a moment to show `expected` (it may update on a later frame)."""
+        self.wait_until(" && ".join(
+            f"document.getElementById('{k}').textContent.trim() === {json.dumps(v)}"
+            for k, v in expected.items()), timeout=2)
 
     def labels(self):
         return self.js("return Object.fromEntries(arguments[0].map("
@@ -381,10 +393,12 @@ class PageTest(unittest.TestCase):
 
     def assert_one_error_dialog(self, message, opens_before):
         """Exactly one more dialog opened, showing `message`, accessible, OK focused."""
-        self.wait_for("document.getElementById('errorDialog').open", "the error dialog")
+        self.wait_for(f"window.__dialogOpens.length > {opens_before}", "the error dialog")
         time.sleep(0.2)  # a second dialog, if the page opened one, would show by now
         opens = self.dialog_opens()[opens_before:]
         self.assertEqual(len(opens), 1, f"dialogs opened: {opens}")
+        self.assertTrue(self.js("return document.getElementById('errorDialog').open"),
+                        f"the dialog for \"{opens[0]['message']}\" closed by itself")
         dialog = self.js("""
             const d = document.getElementById('errorDialog');
             return {role: d.getAttribute('role'), labelledby: d.getAttribute('aria-labelledby'),
@@ -406,7 +420,9 @@ class PageTest(unittest.TestCase):
     def close_dialog(self):
         from selenium.webdriver.common.keys import Keys
         self.driver.switch_to.active_element.send_keys(Keys.ENTER)  # OK has the focus
-        self.wait_for("!document.getElementById('errorDialog').open", "the dialog closed")
+        if not self.wait_until("!document.getElementById('errorDialog').open", timeout=5):
+            self.fail(f"the error dialog is still open after OK; dialogs opened so far: "
+                      f"{self.dialog_opens()}")
 
 
 class AtDevicePixelRatio1(PageTest):
@@ -430,8 +446,7 @@ class AtDevicePixelRatio1(PageTest):
             reached = self.move_pointer_to_column(column, kind)
             self.assertEqual(reached, column)
             expected = {k: rows[column][k] for k in LABELS}
-            self.wait_for("document.getElementById('lblHTT').textContent.trim() === "
-                          + json.dumps(expected["lblHTT"]), f"the readout of column {column}")
+            self.wait_until_labels(expected)
             self.assertEqual(self.labels(), expected, f"readout at column {column} ({kind})")
             print(f"  {kind} at column {column} of {width}: {expected['lblHTT']}; "
                   f"{expected['lblCPU']} ... equal ratiowise-cli table", flush=True)
@@ -615,11 +630,12 @@ class AtDevicePixelRatio2(PageTest):
         self.assertEqual(state["dpr"], 2)
         width = state["width"]
         rows = cli_table_rows(settings, width)
-        column = self.move_pointer_to_column(2 * (width // 5))
+        target = 2 * (width // 5)
+        column = self.move_pointer_to_column(target)
+        self.assertLessEqual(abs(column - target), 1)
         expected = {k: rows[column][k] for k in LABELS}
-        self.wait_for("document.getElementById('lblHTT').textContent.trim() === "
-                      + json.dumps(expected["lblHTT"]), f"the readout of column {column}")
-        self.assertEqual(self.labels(), expected)
+        self.wait_until_labels(expected)
+        self.assertEqual(self.labels(), expected, f"readout at device column {column}")
         print(f"  mouse at device column {column} of {width}: {expected['lblHTT']}", flush=True)
 
 
