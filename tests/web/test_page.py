@@ -1,0 +1,701 @@
+#!/usr/bin/env python3
+"""The web page in headless Chromium, against the native ratiowise-cli.
+
+    test_page.py --site build-web/site --cli build/bin/ratiowise-cli [-v] [-k PATTERN]
+
+Serves the site with scripts/serve_web.py on a free local port, drives Chromium through
+chromedriver (Selenium) and checks what a user sees against the command line built for the
+desktop:
+
+- the canvas's pixels (getImageData, RGB) equal `ratiowise-cli chart` at the canvas's
+  device-pixel size, for the defaults and for settings given in the URL, at device pixel
+  ratio 1 and once at 2;
+- the readout labels after real pointer moves (WebDriver actions: a mouse, and once a touch
+  drag) at known device-pixel columns equal the lbl* fields of `ratiowise-cli table`;
+- the settings pass: one error dialog with the field's message for a bad field, the fields
+  before it applied, no redraw, the focus back where it was, Escape writing the stored
+  settings back;
+- the URL: every successful pass and option change writes all fourteen keys, reloading it
+  gives the same chart, a bad value or mask in it gives the dialog;
+- a resize redraws at the new size;
+- Download CSV: the file Chromium saves (a real download into a temporary folder) equals
+  `ratiowise-cli table --width <canvas width>`.
+
+Chromium runs with --lang=en-US, so the page's decimal separator is the point, and the CLI is
+asked for the point too. Each test loads the page afresh. A missing Chromium, chromedriver,
+CLI, site or Selenium is a failure, not a skip: exit status 1 with the reason.
+"""
+
+import argparse
+import base64
+import csv
+import json
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+import urllib.parse
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+SERVE_WEB = os.path.join(HERE, "..", "..", "scripts", "serve_web.py")
+
+ARGS = None  # the parsed command line
+SERVER = None  # the base URL of the site
+
+FIELD_IDS = ["editCPUMin", "editCPUMax", "editCPUGMin", "editMaxMult", "editMemMin",
+             "editMemMax", "editMemGMin", "editLDTMin", "editLDTMax", "editLDTGMin",
+             "editHTTMin", "editHTTMax"]
+# The URL keys, in the fields' order, then the two masks.
+FIELD_KEYS = ["cpu-min", "cpu-max", "cpu-graph-min", "max-mult", "mem-min", "mem-max",
+              "mem-graph-min", "ldt-min", "ldt-max", "ldt-graph-min", "htt-min", "htt-max"]
+URL_KEYS = FIELD_KEYS + ["ratios", "ldt-mults"]
+DEFAULT_TEXTS = ["2200", "2400", "2050", "10.0", "240", "260", "200", "800", "1000", "600",
+                 "200", "300"]
+LABELS = ["lblHTT", "lblLDT", "lblCPU", "lblMem"]
+SAMPLE_LABELS = {
+    "lblHTT": "HTT = 123.4",
+    "lblMem": "Mem = 123.4 (ratio 11:12 or 183MHz)",
+    "lblCPU": "CPU = 1234.5 (multiplier 24.5)",
+    "lblLDT": "LDT = 1234.5 (multiplier 3.4)",
+}
+
+# Settings given through the URL, each checked pixel for pixel against the CLI with the same
+# texts as options.
+CHART_CASES = [
+    ("defaults", {}),
+    ("every ratio and LDT multiplier", {"ratios": "11111111", "ldt-mults": "1111111"}),
+    ("few ratios, a wider HTT range, other CPU limits",
+     {"ratios": "00010010", "ldt-mults": "0101010", "htt-min": "150", "htt-max": "4.2e2",
+      "cpu-max": "2600", "max-mult": "12.5", "mem-graph-min": "+180"}),
+    ("a negative HTT range", {"htt-min": "300", "htt-max": "200"}),
+    ("a tiny HTT range", {"htt-min": "250", "htt-max": "250.0001"}),
+]
+
+# Installed before any script of the page runs: counts the times a dialog opens (the `open`
+# attribute appearing) and keeps uncaught errors, so a test can see a second dialog or a
+# failure the page does not show.
+INSTRUMENT_JS = r"""
+window.__dialogOpens = [];
+window.__pageErrors = [];
+window.addEventListener('error', e => window.__pageErrors.push(String(e.message)));
+window.addEventListener('unhandledrejection', e => window.__pageErrors.push(String(e.reason)));
+new MutationObserver(records => {
+    for (const r of records) {
+        if (r.target.tagName === 'DIALOG' && r.oldValue === null && r.target.hasAttribute('open')) {
+            const m = r.target.querySelector('#errorMessage');
+            window.__dialogOpens.push({id: r.target.id, message: m ? m.textContent : null});
+        }
+    }
+}).observe(document, {subtree: true, attributes: true, attributeFilter: ['open'],
+                      attributeOldValue: true});
+"""
+
+# The canvas as it is now: its sizes, the redraw count and its pixels as RGB in base64.
+READ_CANVAS_JS = r"""
+const c = document.getElementById('chart');
+const w = c.width, h = c.height;
+const rect = c.getBoundingClientRect();
+const d = c.getContext('2d').getImageData(0, 0, w, h).data;
+const rgb = new Uint8Array(w * h * 3);
+let nonOpaque = 0;
+for (let i = 0, j = 0; i < d.length; i += 4, j += 3) {
+    rgb[j] = d[i]; rgb[j + 1] = d[i + 1]; rgb[j + 2] = d[i + 2];
+    if (d[i + 3] !== 255) ++nonOpaque;
+}
+let s = '';
+for (let i = 0; i < rgb.length; i += 0x8000) {
+    s += String.fromCharCode.apply(null, rgb.subarray(i, i + 0x8000));
+}
+return {width: w, height: h, cssWidth: rect.width, cssHeight: rect.height,
+        left: rect.left, top: rect.top, dpr: window.devicePixelRatio,
+        drawn: c.dataset.drawn, nonOpaque: nonOpaque, rgb: btoa(s)};
+"""
+
+
+# ---- the native program ----
+
+def run_cli(*args):
+    """ratiowise-cli's standard output for these arguments; a failure ends the test."""
+    result = subprocess.run([ARGS.cli, *args], capture_output=True,
+                            env={**os.environ, "LC_ALL": "C"})
+    if result.returncode != 0:
+        raise AssertionError(f"ratiowise-cli {' '.join(args)} failed ({result.returncode}): "
+                             f"{result.stderr.decode(errors='replace').strip()}")
+    return result.stdout
+
+
+def options(settings):
+    return [f"--{key}={value}" for key, value in settings.items()]
+
+
+def cli_chart(settings, width, height):
+    """The CLI's chart at width x height as RGB bytes (from a binary PPM)."""
+    with tempfile.TemporaryDirectory() as tmp:
+        path = os.path.join(tmp, "chart.ppm")
+        run_cli("chart", "--width", str(width), "--height", str(height), "--out", path,
+                *options(settings))
+        with open(path, "rb") as f:
+            data = f.read()
+    # P6, width, height, 255, one blank, then the rows.
+    fields, pos = [], 0
+    while len(fields) < 4:
+        while data[pos:pos + 1].isspace():
+            pos += 1
+        start = pos
+        while not data[pos:pos + 1].isspace():
+            pos += 1
+        fields.append(data[start:pos])
+    assert fields == [b"P6", str(width).encode(), str(height).encode(), b"255"], fields
+    return data[pos + 1:]
+
+
+def cli_table(settings, width):
+    return run_cli("table", "--width", str(width), "--decimal-separator", ".",
+                   *options(settings)).decode()
+
+
+def cli_table_rows(settings, width):
+    """The CSV table as one dict per column (no field of the table holds a line break)."""
+    return list(csv.DictReader(cli_table(settings, width).splitlines()))
+
+
+def cli_field_texts(settings):
+    """The twelve texts that Escape writes back for these settings."""
+    texts = json.loads(run_cli("settings", "--json", *options(settings)))
+    return [texts[i] for i in FIELD_IDS]
+
+
+# ---- the browser ----
+
+def start_browser(device_scale_factor, download_dir):
+    from selenium import webdriver
+    from selenium.webdriver.chrome.service import Service
+
+    opts = webdriver.ChromeOptions()
+    opts.binary_location = ARGS.chromium
+    for arg in ["--headless=new", "--no-sandbox", "--disable-gpu", "--disable-extensions",
+                "--no-first-run", "--lang=en-US", "--window-size=1200,900",
+                f"--force-device-scale-factor={device_scale_factor}"]:
+        opts.add_argument(arg)
+    opts.add_experimental_option("prefs", {"intl.accept_languages": "en-US"})
+    driver = webdriver.Chrome(service=Service(ARGS.chromedriver), options=opts)
+    driver.set_script_timeout(30)
+    driver.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument", {"source": INSTRUMENT_JS})
+    driver.execute_cdp_cmd("Browser.setDownloadBehavior",
+                           {"behavior": "allow", "downloadPath": download_dir})
+    return driver
+
+
+def describe_difference(page, cli, width):
+    """The number of differing pixels and the first of them."""
+    count, first = 0, None
+    for i in range(0, min(len(page), len(cli)), 3):
+        if page[i:i + 3] != cli[i:i + 3]:
+            count += 1
+            if first is None:
+                first = i // 3
+    if first is None:
+        return f"lengths {len(page)} vs {len(cli)}"
+    x, y = first % width, first // width
+    return (f"{count} pixels differ; the first at x={x}, y={y}: page "
+            f"#{page[3 * first:3 * first + 3].hex()} vs ratiowise-cli "
+            f"#{cli[3 * first:3 * first + 3].hex()}")
+
+
+class PageTest(unittest.TestCase):
+    """One Chromium for the class; every test opens the page afresh."""
+
+    device_scale_factor = 1
+    window_size = (1200, 900)
+
+    @classmethod
+    def setUpClass(cls):
+        cls.download_dir = tempfile.mkdtemp(prefix="ratiowise-web-downloads-")
+        cls.driver = start_browser(cls.device_scale_factor, cls.download_dir)
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.driver.quit()
+        shutil.rmtree(cls.download_dir, ignore_errors=True)
+
+    def setUp(self):
+        self.driver.set_window_size(*self.window_size)
+
+    def tearDown(self):
+        # Chromium reports a ResizeObserver whose callback changed the layout again as an
+        # error event; it is harmless and not the page's failure.
+        errors = [e for e in self.driver.execute_script("return window.__pageErrors || []")
+                  if not e.startswith("ResizeObserver loop")]
+        self.assertEqual(errors, [], "uncaught errors in the page")
+
+    # -- helpers --
+
+    def js(self, script, *args):
+        return self.driver.execute_script(script, *args)
+
+    def open_page(self, query=None, expect_ready=True):
+        url = SERVER + "index.html"
+        if query:
+            url += "?" + urllib.parse.urlencode(query)
+        self.driver.get(url)
+        if expect_ready:
+            self.wait_for("document.documentElement.dataset.ready === '1'", "the page ready")
+            self.settle()
+        return url
+
+    def wait_until(self, condition, timeout):
+        """Whether the JavaScript condition came true within `timeout` seconds."""
+        deadline = time.monotonic() + timeout
+        while True:
+            if self.js("return !!(" + condition + ")"):
+                return True
+            if time.monotonic() >= deadline:
+                return False
+            time.sleep(0.02)
+
+    def wait_for(self, condition, what, timeout=15):
+        if not self.wait_until(condition, timeout):
+            self.fail(f"timed out after {timeout} s waiting for {what} ({condition})")
+
+    def settle(self):
+        """Waits until the redraw count has stayed the same for a few frames."""
+        self.driver.execute_async_script("""
+            const done = arguments[arguments.length - 1];
+            const c = document.getElementById('chart');
+            let last = c.dataset.drawn, still = 0;
+            (function frame() {
+                requestAnimationFrame(() => {
+                    if (c.dataset.drawn === last) { if (++still >= 4) { done(); return; } }
+                    else { last = c.dataset.drawn; still = 0; }
+                    frame();
+                });
+            })();
+        """)
+
+    def drawn(self):
+        value = self.js("return document.getElementById('chart').dataset.drawn")
+        self.assertIsNotNone(value, "the canvas has no data-drawn")
+        return int(value)
+
+    def field_texts(self):
+        return self.js("return arguments[0].map(id => document.getElementById(id).value)",
+                       FIELD_IDS)
+
+    def dialog_opens(self):
+        return self.js("return window.__dialogOpens")
+
+    def query(self):
+        search = self.js("return location.search")
+        return dict(urllib.parse.parse_qsl(search.lstrip("?"), keep_blank_values=True))
+
+    def read_canvas(self):
+        state = self.js(READ_CANVAS_JS)
+        state["rgb"] = base64.b64decode(state["rgb"])
+        return state
+
+    def assert_chart_matches_cli(self, settings, label):
+        """The canvas, read at once, against the CLI's chart at the canvas's size."""
+        state = self.read_canvas()
+        w, h, dpr = state["width"], state["height"], state["dpr"]
+        self.assertGreater(w, 1, "canvas width")
+        self.assertGreater(h, 1, "canvas height")
+        # One backing pixel per device pixel.
+        self.assertAlmostEqual(state["cssWidth"] * dpr, w, delta=0.01,
+                               msg=f"canvas {w} px wide on {state['cssWidth']} CSS px x {dpr}")
+        self.assertAlmostEqual(state["cssHeight"] * dpr, h, delta=0.01,
+                               msg=f"canvas {h} px high on {state['cssHeight']} CSS px x {dpr}")
+        self.assertEqual(state["nonOpaque"], 0, "pixels that are not opaque")
+        expected = cli_chart(settings, w, h)
+        if state["rgb"] != expected:
+            self.fail(f"{label}: the canvas ({w} x {h}) differs from ratiowise-cli chart "
+                      f"{' '.join(options(settings))}: "
+                      f"{describe_difference(state['rgb'], expected, w)}")
+        print(f"  {label}: canvas {w} x {h} device pixels (DPR {dpr}), drawn "
+              f"{state['drawn']}x, equals ratiowise-cli chart "
+              f"{' '.join(options(settings)) or '(the defaults)'}", flush=True)
+        return state
+
+    def move_pointer_to_column(self, column, kind="mouse"):
+        """Moves a real pointer over the canvas (mid-height) to the whole CSS pixel that lands
+        on device-pixel column `column`, or, where none does (a device pixel ratio above 1),
+        on the nearest column one does; returns that column, by the page's own formula."""
+        from selenium.webdriver.common.actions.action_builder import ActionBuilder
+        from selenium.webdriver.common.actions.pointer_input import PointerInput
+        from selenium.webdriver.common.actions import interaction
+
+        state = self.js("""
+            const c = document.getElementById('chart'), r = c.getBoundingClientRect();
+            return {left: r.left, top: r.top, w: r.width, h: r.height, width: c.width};""")
+        left, rw, width = state["left"], state["w"], state["width"]
+
+        def column_of(client_x):  # the page's formula, in the same double arithmetic
+            return (client_x - left) * width / rw // 1
+
+        # Whole CSS pixels inside the canvas (not ones the clamping brings back).
+        guess = int(left + column * rw / width)
+        candidates = [x for x in range(guess - 3, guess + 4) if left <= x < left + rw]
+        self.assertTrue(candidates, f"no whole CSS pixel near column {column}")
+        client_x = min(candidates, key=lambda x: abs(column_of(x) - column))
+        client_y = int(state["top"] + state["h"] / 2)
+        self.js("""
+            window.__lastMove = null;
+            document.getElementById('chart').addEventListener('pointermove',
+                e => { window.__lastMove = {x: e.clientX, type: e.pointerType}; });""")
+        if kind == "mouse":
+            builder = ActionBuilder(self.driver)
+            builder.pointer_action.move_to_location(client_x - 3, client_y)
+            builder.pointer_action.move_to_location(client_x, client_y)
+        else:
+            builder = ActionBuilder(self.driver,
+                                    mouse=PointerInput(interaction.POINTER_TOUCH, "finger"))
+            builder.pointer_action.move_to_location(client_x - 5, client_y)
+            builder.pointer_action.pointer_down()
+            builder.pointer_action.move_to_location(client_x, client_y)
+            builder.pointer_action.pointer_up()
+        builder.perform()
+        self.wait_for("window.__lastMove && window.__lastMove.x === " + str(client_x),
+                      f"a {kind} pointermove at clientX {client_x}")
+        moved = self.js("return window.__lastMove")
+        self.assertEqual(moved["type"], kind, "pointer type")
+        return int(column_of(client_x))
+
+    def wait_until_labels(self, expected):
+        """Gives the page a moment to show `expected` (it may update on a later frame)."""
+        self.wait_until(" && ".join(
+            f"document.getElementById('{k}').textContent.trim() === {json.dumps(v)}"
+            for k, v in expected.items()), timeout=2)
+
+    def labels(self):
+        return self.js("return Object.fromEntries(arguments[0].map("
+                       "id => [id, document.getElementById(id).textContent.trim()]))", LABELS)
+
+    def type_into(self, field_id, text, then=None):
+        """Focuses a field with a click, replaces its text by typing, then presses `then`."""
+        self.driver.find_element("id", field_id).click()
+        self.wait_for(f"document.activeElement.id === '{field_id}'", f"{field_id} focused")
+        self.type_here(text, then)
+
+    def type_here(self, text, then=None):
+        """Replaces the text of the focused field by typing, then presses `then`."""
+        from selenium.webdriver.common.keys import Keys
+        element = self.driver.switch_to.active_element
+        element.send_keys(Keys.CONTROL, "a")
+        element.send_keys(Keys.DELETE)
+        element.send_keys(text)
+        if then is not None:
+            element.send_keys(then)
+
+    def active_id(self):
+        return self.js("return document.activeElement ? document.activeElement.id : null")
+
+    def assert_one_error_dialog(self, message, opens_before):
+        """Exactly one more dialog opened, showing `message`, accessible, OK focused."""
+        self.wait_for(f"window.__dialogOpens.length > {opens_before}", "the error dialog")
+        time.sleep(0.2)  # a second dialog, if the page opened one, would show by now
+        opens = self.dialog_opens()[opens_before:]
+        self.assertEqual(len(opens), 1, f"dialogs opened: {opens}")
+        self.assertTrue(self.js("return document.getElementById('errorDialog').open"),
+                        f"the dialog for \"{opens[0]['message']}\" closed by itself")
+        dialog = self.js("""
+            const d = document.getElementById('errorDialog');
+            return {role: d.getAttribute('role'), labelledby: d.getAttribute('aria-labelledby'),
+                    describedby: d.getAttribute('aria-describedby'),
+                    modal: d.matches(':modal'),
+                    title: document.getElementById('errorTitle').textContent.trim(),
+                    message: document.getElementById('errorMessage').textContent.trim(),
+                    ok: document.getElementById('errorOk').textContent.trim(),
+                    buttons: d.querySelectorAll('button').length,
+                    focused: document.activeElement && document.activeElement.id};""")
+        self.assertEqual(dialog["message"], message)
+        self.assertEqual(
+            {k: dialog[k] for k in ["role", "labelledby", "describedby", "modal", "title",
+                                    "ok", "buttons", "focused"]},
+            {"role": "alertdialog", "labelledby": "errorTitle", "describedby": "errorMessage",
+             "modal": True, "title": "Error", "ok": "OK", "buttons": 1, "focused": "errorOk"})
+        print(f"  one error dialog: \"{message}\"", flush=True)
+
+    def close_dialog(self):
+        from selenium.webdriver.common.keys import Keys
+        self.driver.switch_to.active_element.send_keys(Keys.ENTER)  # OK has the focus
+        if not self.wait_until("!document.getElementById('errorDialog').open", timeout=5):
+            self.fail(f"the error dialog is still open after OK; dialogs opened so far: "
+                      f"{self.dialog_opens()}")
+
+
+class AtDevicePixelRatio1(PageTest):
+
+    def test_chart_equals_cli_for_url_settings(self):
+        for label, settings in CHART_CASES:
+            with self.subTest(label):
+                self.open_page(settings)
+                self.assertEqual(self.dialog_opens(), [])
+                self.assert_chart_matches_cli(settings, label)
+
+    def test_readout_under_the_pointer_equals_cli_table(self):
+        settings = {"htt-min": "180", "htt-max": "330", "ratios": "11111111"}
+        self.open_page(settings)
+        self.assertEqual(self.labels(), SAMPLE_LABELS, "the labels before any pointer move")
+        width = self.read_canvas()["width"]
+        rows = cli_table_rows(settings, width)
+        self.assertEqual(len(rows), width)
+        for column, kind in [(0, "mouse"), (width // 2 + 1, "mouse"), (width - 1, "mouse"),
+                             (width // 3, "touch")]:
+            reached = self.move_pointer_to_column(column, kind)
+            self.assertEqual(reached, column)
+            expected = {k: rows[column][k] for k in LABELS}
+            self.wait_until_labels(expected)
+            self.assertEqual(self.labels(), expected, f"readout at column {column} ({kind})")
+            print(f"  {kind} at column {column} of {width}: {expected['lblHTT']}; "
+                  f"{expected['lblCPU']} ... equal ratiowise-cli table", flush=True)
+
+    def test_bad_field_dialog_partial_pass_and_escape(self):
+        from selenium.webdriver.common.keys import Keys
+        self.open_page()
+        drawn = self.drawn()
+        url_before = self.js("return location.href")
+
+        # A bad first field: one dialog; after OK the focus is where Tab took it.
+        self.type_into("editCPUMin", "abc", then=Keys.TAB)
+        self.assert_one_error_dialog("Invalid CPU minimum", 0)
+        self.close_dialog()
+        self.assertEqual(self.active_id(), "editCPUMax", "focus after the dialog")
+        time.sleep(0.3)
+        self.assertEqual(len(self.dialog_opens()), 1, "a dialog came back after OK")
+        self.assertEqual(self.drawn(), drawn, "a failed pass redrew the chart")
+        self.assertEqual(self.js("return location.href"), url_before,
+                         "a failed pass changed the URL")
+
+        # Escape writes the stored settings back and does nothing else.
+        self.driver.switch_to.active_element.send_keys(Keys.ESCAPE)
+        self.wait_for("document.getElementById('editCPUMin').value === '2200'",
+                      "Escape writing the fields")
+        self.assertEqual(self.field_texts(), DEFAULT_TEXTS)
+        time.sleep(0.2)
+        self.assertEqual(len(self.dialog_opens()), 1)
+        self.assertEqual(self.drawn(), drawn, "Escape redrew")
+        self.assertEqual(self.active_id(), "editCPUMax", "Escape moved the focus")
+
+        # Leaving a field runs the pass, changed or not: with every text good again, it
+        # redraws.
+        self.type_into("editHTTMax", "300")
+        self.wait_for(f"+document.getElementById('chart').dataset.drawn === {drawn + 1}",
+                      "the redraw of a good pass on leaving editCPUMax")
+        self.settle()
+        drawn = self.drawn()
+
+        # A bad later field: every pass stops there, one dialog each, and Shift+Tab's
+        # target keeps the focus.
+        self.type_here("3OO", then=Keys.SHIFT + Keys.TAB)
+        self.assert_one_error_dialog("Invalid HTT maximum", 1)
+        self.close_dialog()
+        self.assertEqual(self.active_id(), "editHTTMin")
+
+        # An earlier field changed and Enter pressed: the pass stores it, stops at the bad
+        # field again and redraws nothing; Enter leaves the focus in the field.
+        self.driver.find_element("id", "editLDTGMin").click()  # leaves editHTTMin: a pass
+        self.assert_one_error_dialog("Invalid HTT maximum", 2)
+        self.close_dialog()
+        self.assertEqual(self.active_id(), "editLDTGMin")
+        self.type_here("+2.50", then=Keys.ENTER)
+        self.assert_one_error_dialog("Invalid HTT maximum", 3)
+        self.close_dialog()
+        self.assertEqual(self.active_id(), "editLDTGMin")
+        self.assertEqual(self.drawn(), drawn, "a failed pass redrew the chart")
+        self.assertEqual(self.js("return location.href"), url_before)
+
+        # Escape shows what the failed pass stored: the LDT graph minimum it read (as 2.5),
+        # the HTT maximum it never reached.
+        stored = {"ldt-graph-min": "2.5"}
+        self.driver.switch_to.active_element.send_keys(Keys.ESCAPE)
+        self.wait_for("document.getElementById('editHTTMax').value === '300'", "Escape")
+        self.assertEqual(self.field_texts(), cli_field_texts(stored))
+        self.assertEqual(self.field_texts()[9], "2.5")
+        self.assertEqual(self.drawn(), drawn, "Escape redrew")
+
+        # Now every field is good: Enter applies, rewrites the multiplier, redraws.
+        self.type_into("editMaxMult", "10.3", then=Keys.ENTER)
+        self.wait_for(f"+document.getElementById('chart').dataset.drawn > {drawn}", "a redraw")
+        self.assertEqual(len(self.dialog_opens()), 4)
+        self.assertEqual(self.js("return document.getElementById('editMaxMult').value"), "10.5")
+        self.settle()
+        self.assert_chart_matches_cli({**stored, "max-mult": "10.5"},
+                                      "after the failed passes and a good one")
+
+    def test_url_follows_settings_and_reload_gives_the_same_chart(self):
+        from selenium.webdriver.common.keys import Keys
+        self.open_page()
+        drawn = self.drawn()
+        self.type_into("editHTTMin", "1.5e2", then=Keys.ENTER)
+        self.wait_for(f"+document.getElementById('chart').dataset.drawn > {drawn}", "a redraw")
+        query = self.query()
+        self.assertEqual(sorted(query), sorted(URL_KEYS), "the URL's keys")
+        expected = dict(zip(FIELD_KEYS, DEFAULT_TEXTS), ratios="10100101",
+                        **{"ldt-mults": "0011111", "htt-min": "1.5e2"})
+        self.assertEqual(query, expected)
+
+        # An option: the mask in the URL changes and the chart redraws at once.
+        drawn = self.drawn()
+        self.driver.find_element("css selector", "#moreOptions > summary").click()
+        self.driver.find_element("id", "ratio1").click()
+        self.driver.find_element("id", "ldtMult6").click()
+        self.wait_for(f"+document.getElementById('chart').dataset.drawn >= {drawn + 2}",
+                      "two redraws")
+        self.wait_for("location.search.includes('ldt-mults=0011110')", "the URL's mask")
+        query = self.query()
+        self.assertEqual((query["ratios"], query["ldt-mults"]), ("11100101", "0011110"))
+        settings = {"htt-min": "150", "ratios": "11100101", "ldt-mults": "0011110"}
+        self.settle()
+        before = self.assert_chart_matches_cli(settings, "after typing and two options")
+
+        url = self.js("return location.href")
+        print(f"  reloading {url}", flush=True)
+        self.driver.get(url)
+        self.wait_for("document.documentElement.dataset.ready === '1'", "the page ready")
+        self.settle()
+        self.assertEqual(self.dialog_opens(), [])
+        self.assertEqual(self.field_texts()[10], "1.5e2")
+        self.assertEqual(self.js("return [window.ratiowise.session.ratioBits(), "
+                                 "window.ratiowise.session.ldtMultBits(), "
+                                 "document.getElementById('ratio1').checked, "
+                                 "document.getElementById('ldtMult6').checked]"),
+                         ["11100101", "0011110", True, False])
+        after = self.assert_chart_matches_cli(settings, "reloaded")
+        self.assertEqual((after["width"], after["height"]), (before["width"], before["height"]))
+        self.assertEqual(after["rgb"], before["rgb"])
+
+    def test_bad_url_values_show_the_dialog(self):
+        cases = [
+            ({"htt-max": "350", "cpu-max": "abc", "mem-min": "x"}, "Invalid CPU maximum"),
+            ({"ratios": "1010"}, "Invalid memory ratios"),
+            ({"ldt-mults": "00111112"}, "Invalid LDT multipliers"),
+        ]
+        for query, message in cases:
+            with self.subTest(message):
+                self.open_page(query, expect_ready=False)
+                self.assert_one_error_dialog(message, 0)
+                self.close_dialog()
+                bits = self.js("return [window.ratiowise.session.ratioBits(), "
+                               "window.ratiowise.session.ldtMultBits()]")
+                self.assertEqual(bits, ["10100101", "0011111"], "the masks")
+                boxes = self.js("return [0,1,2,3,4,5,6,7].map(k => document.getElementById("
+                                "'ratio' + k).checked ? '1' : '0').join('')")
+                self.assertEqual(boxes, "10100101", "the ratio check boxes")
+
+    def test_resize_redraws_at_the_new_size(self):
+        self.open_page({"ratios": "11111111"})
+        before = self.read_canvas()
+        self.driver.set_window_size(900, 640)
+        self.wait_for(f"document.getElementById('chart').width !== {before['width']} && "
+                      f"document.getElementById('chart').height !== {before['height']}",
+                      "the canvas resized")
+        self.settle()
+        after = self.assert_chart_matches_cli({"ratios": "11111111"}, "resized")
+        self.assertGreater(int(after["drawn"]), int(before["drawn"]))
+        print(f"  resized from {before['width']} x {before['height']} to "
+              f"{after['width']} x {after['height']}", flush=True)
+
+    def test_download_csv_equals_cli_table(self):
+        settings = {"htt-min": "175", "htt-max": "325.5", "ratios": "11111111",
+                    "max-mult": "11"}
+        self.open_page(settings)
+        width = self.read_canvas()["width"]
+        path = os.path.join(self.download_dir, "ratiowise-table.csv")
+        if os.path.exists(path):
+            os.remove(path)
+        self.driver.find_element("id", "downloadCsv").click()
+        deadline = time.monotonic() + 15
+        while not os.path.exists(path) and time.monotonic() < deadline:
+            time.sleep(0.05)
+        self.assertTrue(os.path.exists(path), f"no download {path}: "
+                        f"{os.listdir(self.download_dir)}")
+        with open(path, encoding="utf-8", newline="") as f:
+            downloaded = f.read()
+        expected = cli_table(settings, width)
+        self.assertEqual(downloaded, expected, "ratiowise-table.csv against ratiowise-cli table")
+        print(f"  ratiowise-table.csv ({len(downloaded)} bytes, {width} rows) equals "
+              f"ratiowise-cli table --width {width}", flush=True)
+
+
+class AtDevicePixelRatio2(PageTest):
+    device_scale_factor = 2
+    window_size = (800, 600)
+
+    def test_chart_in_device_pixels(self):
+        settings = {"ldt-mults": "1111111", "htt-min": "190", "htt-max": "310"}
+        self.open_page(settings)
+        state = self.assert_chart_matches_cli(settings, "at DPR 2")
+        self.assertEqual(state["dpr"], 2)
+        width = state["width"]
+        rows = cli_table_rows(settings, width)
+        target = 2 * (width // 5)
+        column = self.move_pointer_to_column(target)
+        self.assertLessEqual(abs(column - target), 1)
+        expected = {k: rows[column][k] for k in LABELS}
+        self.wait_until_labels(expected)
+        self.assertEqual(self.labels(), expected, f"readout at device column {column}")
+        print(f"  mouse at device column {column} of {width}: {expected['lblHTT']}", flush=True)
+
+
+def main():
+    global ARGS, SERVER
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--site", required=True, help="the built site (build-web/site)")
+    parser.add_argument("--cli", required=True, help="the native ratiowise-cli")
+    parser.add_argument("--chromium", help="the Chromium binary (default: found on PATH)")
+    parser.add_argument("--chromedriver", help="chromedriver (default: found on PATH)")
+    parser.add_argument("-v", "--verbose", action="store_true")
+    parser.add_argument("-k", dest="patterns", action="append",
+                        help="run only the tests whose names contain this")
+    ARGS = parser.parse_args()
+
+    if not ARGS.chromium:
+        # Debian's /usr/bin/chromium is a shell script around this binary.
+        ARGS.chromium = next((p for p in ["/usr/lib/chromium/chromium"] if os.access(p, os.X_OK)),
+                             None) or shutil.which("chromium") or shutil.which("google-chrome")
+    ARGS.chromedriver = ARGS.chromedriver or shutil.which("chromedriver")
+    problems = []
+    if not ARGS.chromium or not os.access(ARGS.chromium, os.X_OK):
+        problems.append(f"no Chromium ({ARGS.chromium or 'not on PATH'}; apt-get install chromium)")
+    if not ARGS.chromedriver or not os.access(ARGS.chromedriver, os.X_OK):
+        problems.append("no chromedriver (apt-get install chromium-driver)")
+    if not os.access(ARGS.cli, os.X_OK):
+        problems.append(f"no native ratiowise-cli at {ARGS.cli} (build the dev preset, or set "
+                        "RATIOWISE_NATIVE_CLI)")
+    for name in ["index.html", "ratiowise.js", "ratiowise.wasm"]:
+        if not os.path.isfile(os.path.join(ARGS.site, name)):
+            problems.append(f"no {name} in {ARGS.site} (build the web preset)")
+    try:
+        import selenium  # noqa: F401
+    except ImportError:
+        problems.append(f"no Selenium for {sys.executable} (apt-get install python3-selenium)")
+    if problems:
+        for problem in problems:
+            print(f"test_page.py: {problem}", file=sys.stderr)
+        return 1
+
+    server = subprocess.Popen([sys.executable, SERVE_WEB, "--dir", ARGS.site, "--port", "0"],
+                              stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
+    try:
+        SERVER = server.stdout.readline().strip()
+        if not SERVER.startswith("http://"):
+            print("test_page.py: serve_web.py gave no address", file=sys.stderr)
+            return 1
+        print(f"site {os.path.abspath(ARGS.site)} at {SERVER}; ratiowise-cli {ARGS.cli}; "
+              f"{ARGS.chromium}", flush=True)
+        loader = unittest.TestLoader()
+        if ARGS.patterns:
+            loader.testNamePatterns = [f"*{p}*" for p in ARGS.patterns]
+        suite = unittest.TestSuite([loader.loadTestsFromTestCase(AtDevicePixelRatio1),
+                                    loader.loadTestsFromTestCase(AtDevicePixelRatio2)])
+        result = unittest.TextTestRunner(verbosity=2, stream=sys.stdout).run(suite)
+        return 0 if result.wasSuccessful() and result.testsRun > 0 else 1
+    finally:
+        server.terminate()
+        server.wait()
+
+
+if __name__ == "__main__":
+    sys.exit(main())
