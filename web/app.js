@@ -568,27 +568,31 @@ function median(values) {
 }
 
 // What one redraw of a width x height chart costs (drawing, the pixels onto a canvas), and the
-// floor under it: only filling an ImageData of that size and putting it onto the canvas.
+// floor under it: only filling an ImageData of that size, a word a pixel, and putting it onto
+// the canvas. The two alternate, and each ends by reading a pixel back, so that the canvas has
+// taken the pixels before the clock stops.
 function measure(width, height, runs = 5) {
     const target = document.createElement('canvas');
     target.width = width;
     target.height = height;
-    const targetContext = target.getContext('2d', { alpha: false });
+    const targetContext = target.getContext('2d', { alpha: false, willReadFrequently: false });
     const count = Math.max(1, Math.floor(runs));
+    const image = new ImageData(width, height);
+    const words = new Uint32Array(image.data.buffer);
     const redrawTimes = [];
+    const floorTimes = [];
     for (let i = 0; i < count; i++) {
-        const start = performance.now();
+        let start = performance.now();
         if (!blit(targetContext, session.draw(width, height), width, height)) {
             throw new RangeError(`Cannot draw a chart of ${width} x ${height} pixels`);
         }
+        targetContext.getImageData(0, 0, 1, 1);
         redrawTimes.push(performance.now() - start);
-    }
-    const floorTimes = [];
-    const image = new ImageData(width, height);
-    for (let i = 0; i < count; i++) {
-        const start = performance.now();
-        image.data.fill(i & 1 ? 0xc0 : 0xff);
+
+        start = performance.now();
+        words.fill(i & 1 ? 0xffc0c0c0 : 0xffffffff);
         targetContext.putImageData(image, 0, 0);
+        targetContext.getImageData(0, 0, 1, 1);
         floorTimes.push(performance.now() - start);
     }
     return { redrawMs: median(redrawTimes), floorMs: median(floorTimes) };
