@@ -13,7 +13,6 @@
 #include <emscripten/val.h>
 
 #include <cstdint>
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -27,6 +26,8 @@ using emscripten::val;
 // each. Browsers refuse larger canvases anyway.
 constexpr std::int64_t MaxSide = 32768;
 constexpr std::int64_t MaxPixels = std::int64_t{1} << 26;
+
+constexpr std::uint8_t EmptyBytes[1] = {0};
 
 template <std::size_t N> std::string BitsOf(const unsigned char (&flags)[N]) {
     std::string bits;
@@ -132,24 +133,23 @@ class Session {
         if (width < 1 || height < 1 || width > MaxSide || height > MaxSide ||
             std::int64_t{width} * height > MaxPixels) {
             rgba_.clear();
-            return val(emscripten::typed_memory_view(std::size_t{0}, rgba_.data()));
+            return val(emscripten::typed_memory_view(std::size_t{0}, EmptyBytes));
         }
         raster_.Resize(width, height);
         DrawChart(raster_, width, height, limits_);
         const std::size_t count =
             static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
-        rgba_.resize(count * 4);
+        rgba_.resize(count);
         // 0xFFRRGGBB words to the canvas's bytes R, G, B, A: on this little-endian machine the
-        // word 0xFFBBGGRR, red and blue swapped.
-        const std::uint32_t* pixels = raster_.Pixels();
-        std::uint8_t* out = rgba_.data();
+        // word 0xFFBBGGRR, red and blue swapped (a loop the compiler turns into SIMD).
+        const std::uint32_t* const pixels = raster_.Pixels();
+        std::uint32_t* const out = rgba_.data();
         for (std::size_t i = 0; i < count; ++i) {
             const std::uint32_t p = pixels[i];
-            const std::uint32_t word =
-                (p & 0xFF00FF00u) | ((p >> 16) & 0xFFu) | ((p & 0xFFu) << 16);
-            std::memcpy(out + 4 * i, &word, sizeof word);
+            out[i] = (p & 0xFF00FF00u) | ((p >> 16) & 0xFFu) | ((p & 0xFFu) << 16);
         }
-        return val(emscripten::typed_memory_view(rgba_.size(), rgba_.data()));
+        const auto* bytes = reinterpret_cast<const std::uint8_t*>(rgba_.data());
+        return val(emscripten::typed_memory_view(count * 4, bytes));
     }
 
     // The readout texts for column x of a chart `width` pixels wide (the window's captions
@@ -191,7 +191,7 @@ class Session {
 
     TuningLimits limits_;
     Raster raster_;
-    std::vector<std::uint8_t> rgba_;
+    std::vector<std::uint32_t> rgba_; // the canvas's RGBA bytes, a word a pixel
 };
 
 } // namespace ratiowise::web
