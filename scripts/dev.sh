@@ -63,6 +63,13 @@ install_missing() {
         as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq \
             --no-install-recommends "${missing[@]}"
     fi
+    # The name localhost, which chromedriver and Chromium use to reach each other: a minimal
+    # system (a debootstrap root) may have no /etc/hosts at all.
+    if ! getent hosts localhost >/dev/null 2>&1; then
+        echo "dev.sh: adding localhost to /etc/hosts"
+        printf '127.0.0.1\tlocalhost\n::1\t\tlocalhost ip6-localhost ip6-loopback\n' |
+            as_root tee -a /etc/hosts >/dev/null
+    fi
     # A German locale, so the tests can prove that numbers ignore the C library's locale.
     if ! locale -a 2>/dev/null | grep -qi '^de_DE\.utf-\?8$'; then
         as_root sed -i 's/^# *\(de_DE.UTF-8 UTF-8\)/\1/' /etc/locale.gen
