@@ -248,7 +248,7 @@ function renderAxis() {
             const htt = k * step + 0; // no "-0"
             const column = session.columnOfHTT(htt, width);
             if (column >= 0 && column < width) {
-                ticks.push({ left: (column + 0.5) / canvasScale, text: format.format(htt) });
+                ticks.push({ left: (column + 0.5) / canvasScale, text: htt === 0 ? '0' : format.format(htt) });
             }
         }
     }
