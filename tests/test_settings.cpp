@@ -181,5 +181,21 @@ TEST(SettingsPass, EscapeWritesTheStoredSettingsBack) {
     EXPECT_EQ(back[static_cast<int>(Field::MaxMult)], "10.0");
 }
 
+// The flags' text of the command line and the link: read back to the same flags, and nothing
+// changed by a text of the wrong length or with another character.
+TEST(EnabledFlags, TextRoundTripsAndBadTextsChangeNothing) {
+    unsigned char flags[8] = {1, 0, 1, 0, 0, 1, 0, 1};
+    EXPECT_EQ(EnabledFlagsText(flags, 8), "10100101");
+    ASSERT_TRUE(ReadEnabledFlags("01011010", flags, 8));
+    EXPECT_EQ(EnabledFlagsText(flags, 8), "01011010");
+    for (const char* bad : {"", "0101101", "010110100", "0101101x", "0101 010", "2101101"}) {
+        EXPECT_FALSE(ReadEnabledFlags(bad, flags, 8)) << "'" << bad << "'";
+        EXPECT_EQ(EnabledFlagsText(flags, 8), "01011010") << "'" << bad << "'";
+    }
+    // Any nonzero flag counts as enabled.
+    const unsigned char nonzero[2] = {7, 0};
+    EXPECT_EQ(EnabledFlagsText(nonzero, 2), "10");
+}
+
 } // namespace
 } // namespace ratiowise

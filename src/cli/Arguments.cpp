@@ -15,12 +15,9 @@ constexpr std::string_view OtherValueOptions[] = {
 template <std::size_t N>
 std::optional<std::string> ParseMask(std::string_view option, std::string_view bits,
                                      std::array<unsigned char, N>& mask) {
-    if (bits.size() != N || bits.find_first_not_of("01") != std::string_view::npos) {
+    if (!ReadEnabledFlags(bits, mask.data(), static_cast<int>(N))) {
         return "--" + std::string(option) + " takes " + std::to_string(N) +
                " digits 0 or 1, not '" + std::string(bits) + "'";
-    }
-    for (std::size_t i = 0; i < N; ++i) {
-        mask[i] = bits[i] == '1' ? 1 : 0;
     }
     return std::nullopt;
 }

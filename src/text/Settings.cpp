@@ -75,6 +75,25 @@ SettingsPassResult RunSettingsPass(const FieldTexts& texts, TuningLimits& limits
     return result;
 }
 
+std::string EnabledFlagsText(const unsigned char* flags, int count) {
+    std::string text;
+    for (int i = 0; i < count; ++i) {
+        text += flags[i] != 0 ? '1' : '0';
+    }
+    return text;
+}
+
+bool ReadEnabledFlags(std::string_view text, unsigned char* flags, int count) {
+    if (text.size() != static_cast<std::size_t>(count) ||
+        text.find_first_not_of("01") != std::string_view::npos) {
+        return false;
+    }
+    for (int i = 0; i < count; ++i) {
+        flags[i] = text[static_cast<std::size_t>(i)] == '1' ? 1 : 0;
+    }
+    return true;
+}
+
 FieldTexts EscapeTexts(const TuningLimits& limits) {
     FieldTexts texts;
     for (int i = 0; i < FieldCount; ++i) {

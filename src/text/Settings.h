@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace ratiowise {
 
@@ -73,6 +74,13 @@ SettingsPassResult RunSettingsPass(const FieldTexts& texts, TuningLimits& limits
 // The texts that Escape writes back: each double setting in the general format with precision
 // 15, the maximum multiplier as MaxMultText; always with a point.
 FieldTexts EscapeTexts(const TuningLimits& limits);
+
+// The enabled flags of a frequency table as the command line's options and the web page's link
+// write them: one digit 0 or 1 for each entry, in table order ("10100101").
+std::string EnabledFlagsText(const unsigned char* flags, int count);
+// Reads such a text into the `count` flags. A text of another length, or with any other
+// character, changes nothing and gives false.
+bool ReadEnabledFlags(std::string_view text, unsigned char* flags, int count);
 
 // The tuning limits that the initial texts give.
 TuningLimits DefaultTuningLimits();

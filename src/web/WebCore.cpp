@@ -29,26 +29,6 @@ constexpr std::int64_t MaxPixels = std::int64_t{1} << 26;
 
 constexpr std::uint8_t EmptyBytes[1] = {0};
 
-template <std::size_t N> std::string BitsOf(const unsigned char (&flags)[N]) {
-    std::string bits;
-    for (const unsigned char flag : flags) {
-        bits += flag != 0 ? '1' : '0';
-    }
-    return bits;
-}
-
-// Sets the flags from a string of N digits 0 or 1; anything else changes nothing and gives
-// false.
-template <std::size_t N> bool SetBits(unsigned char (&flags)[N], const std::string& bits) {
-    if (bits.size() != N || bits.find_first_not_of("01") != std::string::npos) {
-        return false;
-    }
-    for (std::size_t i = 0; i < N; ++i) {
-        flags[i] = bits[i] == '1' ? 1 : 0;
-    }
-    return true;
-}
-
 val TextsToArray(const FieldTexts& texts) {
     val array = val::array();
     for (int i = 0; i < FieldCount; ++i) {
@@ -96,7 +76,8 @@ class Session {
         val out = val::object();
         out.set("ok", result.ok);
         out.set("failedField", result.failedField);
-        out.set("message", result.ok ? std::string() : std::string(Fields_(result.failedField)));
+        out.set("message", result.ok ? std::string()
+                                     : std::string(ratiowise::Fields[result.failedField].message));
         out.set("maxMultText", result.maxMultText);
         return out;
     }
@@ -104,10 +85,14 @@ class Session {
     // What Escape writes back into the twelve fields.
     val EscapeTexts() const { return TextsToArray(ratiowise::EscapeTexts(limits_)); }
 
-    std::string RatioBits() const { return BitsOf(RatioEnabled); }
-    std::string LDTMultBits() const { return BitsOf(LDTMultEnabled); }
-    bool SetRatioBits(const std::string& bits) { return SetBits(RatioEnabled, bits); }
-    bool SetLDTMultBits(const std::string& bits) { return SetBits(LDTMultEnabled, bits); }
+    std::string RatioBits() const { return EnabledFlagsText(RatioEnabled, RatioCount); }
+    std::string LDTMultBits() const { return EnabledFlagsText(LDTMultEnabled, LDTMultCount); }
+    bool SetRatioBits(const std::string& bits) {
+        return ReadEnabledFlags(bits, RatioEnabled, RatioCount);
+    }
+    bool SetLDTMultBits(const std::string& bits) {
+        return ReadEnabledFlags(bits, LDTMultEnabled, LDTMultCount);
+    }
 
     // The captions of the options' check boxes: the ratio names, and the LDT multipliers as
     // the options window writes them ("2.5x", with the locale's separator).
@@ -176,8 +161,7 @@ class Session {
         return ratiowise::TableCsv(limits_, width, separator);
     }
 
-    // The HTT scale under the chart: the HTT of column x, and the column of an HTT.
-    double HTTOfColumn(int x, int width) const { return ColumnToHTT(limits_, x, width); }
+    // The HTT axis under the chart: the column of an HTT, and the ends of the range.
     double ColumnOfHTT(double HTT, int width) const {
         return static_cast<double>(HTTToColumn(limits_, width, HTT, 0));
     }
@@ -185,10 +169,6 @@ class Session {
     double HTTMax() const { return limits_.HTTMax; }
 
   private:
-    static const char* Fields_(int field) {
-        return field >= 0 && field < FieldCount ? ratiowise::Fields[field].message : "";
-    }
-
     TuningLimits limits_;
     Raster raster_;
     std::vector<std::uint32_t> rgba_; // the canvas's RGBA bytes, a word a pixel
@@ -212,7 +192,6 @@ EMSCRIPTEN_BINDINGS(ratiowise) {
         .function("draw", &Session::Draw)
         .function("readout", &Session::Readout)
         .function("tableCsv", &Session::TableCsv)
-        .function("httOfColumn", &Session::HTTOfColumn)
         .function("columnOfHTT", &Session::ColumnOfHTT)
         .function("httMin", &Session::HTTMin)
         .function("httMax", &Session::HTTMax);
