@@ -39,7 +39,9 @@ TEST(FormLayout, NamesAreUniqueAndFieldsMatchTheSettingsPass) {
     EXPECT_EQ(IndexOf("Image1"), 0);
     EXPECT_EQ(IndexOf("Button1"), ComponentCount - 1);
     EXPECT_EQ(IndexOf("XPManifest1"), -1); // design-time only: no component of the window
+#ifndef __EMSCRIPTEN__ // the WebAssembly build catches no exceptions: a throw ends the program
     EXPECT_THROW(ComponentNamed("nothing"), std::out_of_range);
+#endif
 }
 
 TEST(FormLayout, TabRunsThroughTheFieldsInPassOrderThenTheButton) {
