@@ -17,15 +17,17 @@ declare -A ALLOWED=(
     [text]="text model extended"
     [chart]="chart model extended"
     [reference]="reference chart model extended"
+    [form]="form text chart model extended"
     [cli]="cli winsys text chart model extended"
-    [gui]="gui text chart model extended"
-    [web]="web text chart model extended"
+    [gui]="gui form text chart model extended"
+    [web]="web form text chart model extended"
     [winsys]="winsys text chart model extended"
     [win]="win winsys form text chart model extended"
     [app]="app gui win winsys cli text chart model extended"
 )
-# The layers that are plain C++: no Qt.
-NO_QT="extended model text chart reference cli web winsys win"
+# The layers that are plain C++: no Qt. (The two Windows layers, win and winsys, are the only
+# ones that include the Win32 headers.)
+NO_QT="extended model text chart reference form cli web winsys win"
 
 violations=0
 report() {

@@ -1,6 +1,7 @@
 #include "gui/MainForm.h"
 
 #include "chart/Chart.h"
+#include "form/Layout.h"
 #include "gui/Accessibility.h"
 #include "gui/Fonts.h"
 #include "gui/Locale.h"
@@ -45,124 +46,32 @@ namespace {
 
 using namespace ratiowise;
 
-// Client size at 96 dpi, and the fixed extents of the two aligned panels.
-constexpr int ClientWidth = 688;
-constexpr int ClientHeight = 446;
-constexpr int SettingsPanelWidth = 129;
-constexpr int ReadoutStripHeight = 22;
+using form::Component;
+using form::Kind;
+using form::MainLayout;
+using form::Parent;
 
 constexpr QRgb SilverPixel = PixelFromColor(clSilver);
 
-// A component's parent: the window itself or one of its two panels (which come before their
-// contents in the table).
-enum class Parent { Window, ReadoutStrip, SettingsPanel };
-
-// The kinds of component the window is built from. The member's class (QWidget, QFrame, QLabel,
-// QLineEdit, QPushButton) is the class of the widget made for it; the kind tells the labels apart.
-enum class Kind {
-    ChartArea,    // Image1: no picture; the chart is painted onto the window at its place
-    Panel,        // an aligned panel with a raised frame; AlignControls places it
-    Label,        // a label in the controls' font, sized to its caption
-    Readout,      // a label of the readout strip, opaque
-    TwoLineLabel, // a label in the window's font, its caption wrapped onto two lines
-    Field,        // an entry field of the settings pass: name and text from its table
-    Button,       // a push button in the window's font
-};
-
-// A member of the window that holds one of its components.
+// A member of the window that holds one of its components. The member's class (QWidget,
+// QFrame, QLabel, QLineEdit, QPushButton) is the class of the widget made for it.
 template <class Widget> using MemberOf = Widget* TfrmMain::*;
 using Member = std::variant<MemberOf<QWidget>, MemberOf<QFrame>, MemberOf<QLabel>,
                             MemberOf<QLineEdit>, MemberOf<QPushButton>>;
 
-// One component as the window's layout describes it. Positions and sizes are pixels at 96 dpi in
-// the parent's client coordinates; a size of 0 means that the component sizes itself (a label)
-// or is aligned (a panel, the chart area).
-struct Component {
-    Kind kind;
-    Member member;
-    const char* name = nullptr; // the objectName, the member's name (a field's: its table's)
-    Parent parent = Parent::Window;
-    int left = 0;
-    int top = 0;
-    int width = 0;
-    int height = 0;
-    const char* text = nullptr;                  // the caption
-    std::optional<TColor> colour = std::nullopt; // the caption's colour; the palette's if none
-    ratiowise::Field field = ratiowise::Field::CPUMin; // for an entry field
+// The members that hold the layout's rows, row for row: each member is named as its row.
+constexpr Member Members[] = {
+    &TfrmMain::Image1,      &TfrmMain::Panel1,      &TfrmMain::lblHTT,      &TfrmMain::lblCPU,
+    &TfrmMain::lblMem,      &TfrmMain::lblLDT,      &TfrmMain::Panel2,      &TfrmMain::Label1,
+    &TfrmMain::Label2,      &TfrmMain::Label3,      &TfrmMain::Label4,      &TfrmMain::editCPUMin,
+    &TfrmMain::editCPUMax,  &TfrmMain::editCPUGMin, &TfrmMain::Label5,      &TfrmMain::Label6,
+    &TfrmMain::editMemMin,  &TfrmMain::editMemMax,  &TfrmMain::Label7,      &TfrmMain::Label8,
+    &TfrmMain::editMemGMin, &TfrmMain::Label9,      &TfrmMain::editLDTMax,  &TfrmMain::Label11,
+    &TfrmMain::Label12,     &TfrmMain::editLDTGMin, &TfrmMain::Label10,     &TfrmMain::editLDTMin,
+    &TfrmMain::Label13,     &TfrmMain::Label14,     &TfrmMain::Label15,     &TfrmMain::editHTTMax,
+    &TfrmMain::editHTTMin,  &TfrmMain::Label16,     &TfrmMain::editMaxMult, &TfrmMain::Button1,
 };
-
-// The rows of the layout, one kind each.
-constexpr Component ChartArea(MemberOf<QWidget> member, const char* name) {
-    return {Kind::ChartArea, member, name};
-}
-constexpr Component Panel(MemberOf<QFrame> member, const char* name) {
-    return {Kind::Panel, member, name};
-}
-// The readout captions sit 4 pixels below the strip's top edge.
-constexpr Component Readout(MemberOf<QLabel> member, const char* name, int left, const char* text) {
-    return {Kind::Readout, member, name, Parent::ReadoutStrip, left, 4, 0, 0, text};
-}
-constexpr Component Label(MemberOf<QLabel> member, const char* name, int left, int top,
-                          const char* text, std::optional<TColor> colour = std::nullopt) {
-    return {Kind::Label, member, name, Parent::SettingsPanel, left, top, 0, 0, text, colour};
-}
-// The width and height are the least the label gets; see MakeWidget<QLabel>.
-constexpr Component TwoLineLabel(MemberOf<QLabel> member, const char* name, int left, int top,
-                                 int width, int height, const char* text) {
-    return {
-        Kind::TwoLineLabel, member, name, Parent::SettingsPanel, left, top, width, height, text};
-}
-// Every field is 49 x 22 at the panel's left 72.
-constexpr Component FieldEdit(MemberOf<QLineEdit> member, Field field, int top) {
-    Component edit{Kind::Field, member, nullptr, Parent::SettingsPanel, 72, top, 49, 22};
-    edit.field = field;
-    return edit;
-}
-constexpr Component PushButton(MemberOf<QPushButton> member, const char* name, int left, int top,
-                               int width, int height, const char* text) {
-    return {Kind::Button, member, name, Parent::SettingsPanel, left, top, width, height, text};
-}
-
-// The window's components in declaration order, which is also the order in which they are made
-// (and so the order in which assistive technology lists them).
-constexpr Component Layout[] = {
-    ChartArea(&TfrmMain::Image1, "Image1"),
-    Panel(&TfrmMain::Panel1, "Panel1"),
-    Readout(&TfrmMain::lblHTT, "lblHTT", 8, "HTT = 123.4"),
-    Readout(&TfrmMain::lblCPU, "lblCPU", 272, "CPU = 1234.5 (multiplier 24.5)"),
-    Readout(&TfrmMain::lblMem, "lblMem", 80, "Mem = 123.4 (ratio 11:12 or 183MHz)"),
-    Readout(&TfrmMain::lblLDT, "lblLDT", 424, "LDT = 1234.5 (multiplier 3.4)"),
-    Panel(&TfrmMain::Panel2, "Panel2"),
-    Label(&TfrmMain::Label1, "Label1", 8, 8, "CPU", clRed),
-    Label(&TfrmMain::Label2, "Label2", 16, 28, "Min"),
-    Label(&TfrmMain::Label3, "Label3", 16, 52, "Max/Ideal"),
-    Label(&TfrmMain::Label4, "Label4", 16, 76, "Graph min"),
-    FieldEdit(&TfrmMain::editCPUMin, Field::CPUMin, 24),
-    FieldEdit(&TfrmMain::editCPUMax, Field::CPUMax, 48),
-    FieldEdit(&TfrmMain::editCPUGMin, Field::CPUGMin, 72),
-    Label(&TfrmMain::Label5, "Label5", 8, 128, "Memory", clGreen),
-    Label(&TfrmMain::Label6, "Label6", 16, 148, "Min"),
-    FieldEdit(&TfrmMain::editMemMin, Field::MemMin, 144),
-    FieldEdit(&TfrmMain::editMemMax, Field::MemMax, 168),
-    Label(&TfrmMain::Label7, "Label7", 16, 172, "Max/Ideal"),
-    Label(&TfrmMain::Label8, "Label8", 16, 196, "Graph min"),
-    FieldEdit(&TfrmMain::editMemGMin, Field::MemGMin, 192),
-    Label(&TfrmMain::Label9, "Label9", 8, 224, "LDT", clBlue),
-    FieldEdit(&TfrmMain::editLDTMax, Field::LDTMax, 264),
-    Label(&TfrmMain::Label11, "Label11", 16, 268, "Max/Ideal"),
-    Label(&TfrmMain::Label12, "Label12", 16, 292, "Graph min"),
-    FieldEdit(&TfrmMain::editLDTGMin, Field::LDTGMin, 288),
-    Label(&TfrmMain::Label10, "Label10", 16, 244, "Min"),
-    FieldEdit(&TfrmMain::editLDTMin, Field::LDTMin, 240),
-    Label(&TfrmMain::Label13, "Label13", 8, 320, "HTT"),
-    Label(&TfrmMain::Label14, "Label14", 16, 340, "Graph min"),
-    Label(&TfrmMain::Label15, "Label15", 16, 364, "Graph max"),
-    FieldEdit(&TfrmMain::editHTTMax, Field::HTTMax, 360),
-    FieldEdit(&TfrmMain::editHTTMin, Field::HTTMin, 336),
-    TwoLineLabel(&TfrmMain::Label16, "Label16", 16, 94, 47, 26, "Maximum multiplier"),
-    FieldEdit(&TfrmMain::editMaxMult, Field::MaxMult, 96),
-    PushButton(&TfrmMain::Button1, "Button1", 24, 392, 75, 25, "More options"),
-};
+static_assert(std::size(Members) == form::ComponentCount, "one member for each row");
 
 QColor ToQColor(TColor color) {
     return QColor::fromRgb(PixelFromColor(color));
@@ -224,9 +133,8 @@ template <> QLabel* MakeWidget<QLabel>(const Component& component, QWidget* pare
 }
 
 template <> QLineEdit* MakeWidget<QLineEdit>(const Component& component, QWidget* parent) {
-    const FieldInfo& info = InfoOf(component.field);
-    auto* edit = new QLineEdit(QString::fromUtf8(info.initialText), parent);
-    edit->setObjectName(QString::fromLatin1(info.editName));
+    auto* edit = new QLineEdit(QString::fromUtf8(component.text), parent);
+    edit->setObjectName(QString::fromLatin1(component.name));
     edit->setFont(ControlFont());
     edit->setGeometry(component.left, component.top, component.width, component.height);
     return edit;
@@ -257,9 +165,9 @@ TfrmMain::TfrmMain(QWidget* parent) : QWidget(parent) {
     frmMain = this;
     setObjectName(QStringLiteral("frmMain"));
     SetAccessibleRole(this, QAccessible::Window);
-    setWindowTitle(QStringLiteral("Ratiowise"));
+    setWindowTitle(QString::fromUtf8(form::WindowTitle));
     setFont(WindowFont());
-    resize(ClientWidth, ClientHeight);
+    resize(form::ClientWidth, form::ClientHeight);
     setMouseTracking(true); // see mouseMoveEvent
     BuildControls();
     DescribeControls();
@@ -277,7 +185,8 @@ TfrmMain::~TfrmMain() {
 // Every component of the layout, then what the layout does not describe: who watches which
 // control, the button's click and the tab order.
 void TfrmMain::BuildControls() {
-    for (const Component& component : Layout) {
+    for (std::size_t row = 0; row < MainLayout.size(); ++row) {
+        const Component& component = MainLayout[row];
         QWidget* parent = this;
         if (component.parent == Parent::ReadoutStrip) {
             parent = Panel1;
@@ -285,7 +194,7 @@ void TfrmMain::BuildControls() {
             parent = Panel2;
         }
         std::visit([&](auto member) { MakeMember(*this, member, component, parent); },
-                   component.member);
+                   Members[row]);
     }
 
     Image1->installEventFilter(this);
@@ -293,21 +202,27 @@ void TfrmMain::BuildControls() {
     Button1->installEventFilter(this);
     connect(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
 
-    fields_ = {editCPUMin,  editCPUMax, editCPUGMin, editMaxMult, editMemMin, editMemMax,
-               editMemGMin, editLDTMin, editLDTMax,  editLDTGMin, editHTTMin, editHTTMax};
+    const auto widgetAt = [this](int row) {
+        return std::visit([this](auto member) -> QWidget* { return this->*member; }, Members[row]);
+    };
+    for (int k = 0; k < FieldCount; ++k) {
+        fields_[k] = qobject_cast<QLineEdit*>(widgetAt(form::FieldComponent(k)));
+    }
     for (QLineEdit* edit : fields_) {
         edit->installEventFilter(this);
     }
     connect(qApp, &QApplication::focusChanged, this, &TfrmMain::FieldLeft);
 
-    // Tab runs through the twelve fields from top to bottom, then to the button, then back to
-    // the first field; nothing else in the window takes the focus.
-    QWidget* previous = fields_.front();
-    for (std::size_t k = 1; k < fields_.size(); ++k) {
-        setTabOrder(previous, fields_[k]);
-        previous = fields_[k];
+    // Tab runs through the twelve fields in pass order, then to the button, then back to the
+    // first field; nothing else in the window takes the focus.
+    QWidget* previous = nullptr;
+    for (const int row : form::TabSequence()) {
+        QWidget* const next = widgetAt(row);
+        if (previous != nullptr) {
+            setTabOrder(previous, next);
+        }
+        previous = next;
     }
-    setTabOrder(previous, Button1);
 }
 
 // What a screen reader announces. Each field is named by its group and caption ("CPU Min",
@@ -360,12 +275,12 @@ void TfrmMain::FormCreate() {
 // The panels keep their extents: the readout strip spans the whole bottom edge, the settings
 // panel the left edge above it, and the chart area takes the rest.
 void TfrmMain::AlignControls() {
-    const int w = width();
-    const int h = height();
-    const int stripTop = std::max(0, h - ReadoutStripHeight);
-    Panel1->setGeometry(0, stripTop, w, ReadoutStripHeight);
-    Panel2->setGeometry(0, 0, SettingsPanelWidth, stripTop);
-    Image1->setGeometry(SettingsPanelWidth, 0, std::max(0, w - SettingsPanelWidth), stripTop);
+    const form::AlignedParts parts = form::AlignedPanels(width(), height());
+    for (auto [widget, r] : {std::pair{static_cast<QWidget*>(Panel1), parts.readoutStrip},
+                             std::pair{static_cast<QWidget*>(Panel2), parts.settingsPanel},
+                             std::pair{Image1, parts.chartArea}}) {
+        widget->setGeometry(r.left, r.top, r.width, r.height);
+    }
 }
 
 void TfrmMain::resizeEvent(QResizeEvent* event) {

@@ -1,10 +1,10 @@
 #include "gui/MoreOptForm.h"
 
+#include "form/Layout.h"
 #include "gui/Accessibility.h"
 #include "gui/Fonts.h"
 #include "gui/Locale.h"
 #include "model/FrequencyModel.h"
-#include "text/NumberText.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -19,22 +19,21 @@ namespace {
 
 using namespace ratiowise;
 
-QLabel* MakeColumnCaption(QWidget* parent, const char* name, const char* caption, int left,
-                          int width) {
-    auto* label = new QLabel(QString::fromUtf8(caption), parent);
-    label->setObjectName(QString::fromLatin1(name));
+QLabel* MakeColumnCaption(QWidget* parent, const form::OptionsColumn& column) {
+    auto* label = new QLabel(QString::fromUtf8(column.caption), parent);
+    label->setObjectName(QString::fromLatin1(column.captionName));
     label->setFont(ControlFont());
     label->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-    label->setGeometry(left, 0, width, 14);
+    label->setGeometry(column.left, column.top, column.width, column.height);
     return label;
 }
 
-QString LDTMultCaption(int k) {
-    return QString::fromStdString(FormatFixed(LDTMults[k], 4, 1, LocaleDecimalSeparator()) + "x");
+QString BoxCaption(form::Column column, int k) {
+    return QString::fromStdString(form::OptionBoxCaption(column, k, LocaleDecimalSeparator()));
 }
 
-QString BoxName(const char* column, int k) {
-    return QString::fromLatin1(column) + QString::number(k);
+QString BoxName(form::Column column, int k) {
+    return QString::fromLatin1(form::ColumnOf(column).boxName) + QString::number(k);
 }
 
 } // namespace
@@ -43,57 +42,61 @@ TfrmMoreOptions::TfrmMoreOptions(QWidget* owner)
     : QWidget(owner, Qt::Tool | Qt::WindowStaysOnTopHint) {
     setObjectName(QStringLiteral("frmMoreOptions"));
     SetAccessibleRole(this, QAccessible::Window);
-    setWindowTitle(QStringLiteral("More options"));
+    setWindowTitle(QString::fromUtf8(form::OptionsTitle));
     setFont(WindowFont());
     // The check boxes put their caption 4 pixels after the box, as the platform this window
     // comes from does; the wider gap of some styles would bring the longest ratio caption
     // ("11:12 or 183MHz") up against the divider.
     setStyleSheet(QStringLiteral("QCheckBox { spacing: 4px; }"));
-    lblRatios = MakeColumnCaption(this, "lblRatios", "Enabled RAM ratios", 0, 113);
-    lblLDTMults = MakeColumnCaption(this, "lblLDTMults", "Enabled LDT multipliers", 112, 129);
-    // A sunken vertical line along x = 112 dividing the columns; FormCreate lengthens it.
+    lblRatios = MakeColumnCaption(this, form::ColumnOf(form::Column::Ratios));
+    lblLDTMults = MakeColumnCaption(this, form::ColumnOf(form::Column::LDTMults));
+    // A sunken vertical line along the bevel's left edge dividing the columns; FormCreate
+    // lengthens it. The toolkit draws such a line in the middle of its frame, so the frame is
+    // only the line's 2 pixels wide.
     Bevel1 = new QFrame(this);
     Bevel1->setObjectName(QStringLiteral("Bevel1"));
     SetAccessibleRole(Bevel1, QAccessible::Separator);
     Bevel1->setFrameStyle(QFrame::VLine | QFrame::Sunken);
-    Bevel1->setGeometry(112, 0, 2, 50);
+    Bevel1->setGeometry(form::Bevel1Initial.left, form::Bevel1Initial.top, 2,
+                        form::Bevel1Initial.height);
     FormCreate();
 }
 
 void TfrmMoreOptions::FormCreate() {
     struct Column {
+        form::Column column;
         QLabel* caption;
-        int count;
-        const char* boxName;
-        const char* description; // what a screen reader adds to the box's caption
         unsigned char* flags;
         void (TfrmMoreOptions::*handler)(QCheckBox*);
     };
     const Column columns[] = {
-        {lblRatios, RatioCount, "RatioCheck", "Memory ratio that the chart may use", RatioEnabled,
-         &TfrmMoreOptions::RatioCheckClick},
-        {lblLDTMults, LDTMultCount, "LDTMultCheck", "LDT multiplier that the chart may use",
-         LDTMultEnabled, &TfrmMoreOptions::LDTMultCheckClick},
+        {form::Column::Ratios, lblRatios, RatioEnabled, &TfrmMoreOptions::RatioCheckClick},
+        {form::Column::LDTMults, lblLDTMults, LDTMultEnabled, &TfrmMoreOptions::LDTMultCheckClick},
     };
     for (const Column& column : columns) {
-        int nextTop = column.caption->y() + column.caption->height() + 4;
+        const form::OptionsColumn& info = form::ColumnOf(column.column);
         QCheckBox* box = nullptr;
-        for (int k = 0; k < column.count; ++k) {
+        int boxHeight = 0;
+        for (int k = 0; k < info.count; ++k) {
             box = new QCheckBox(this);
-            box->setObjectName(BoxName(column.boxName, k));
-            box->move(column.caption->x() + 8, nextTop);
-            box->setText(column.flags == RatioEnabled ? QString::fromUtf8(RatioNames[k])
-                                                      : LDTMultCaption(k));
+            box->setObjectName(BoxName(column.column, k));
+            box->setText(BoxCaption(column.column, k));
             box->setChecked(column.flags[k] != 0);
             box->setProperty("Tag", k);
-            box->setAccessibleDescription(QString::fromUtf8(column.description));
+            box->setAccessibleDescription(QString::fromUtf8(info.description));
             box->setFont(column.caption->font());
             box->adjustSize(); // the toolkit's own box size for this caption and font
+            // The boxes touch, with no gap: each takes the height the toolkit gave the box
+            // before it (they are all one line in one font).
+            if (k == 0) {
+                boxHeight = box->height();
+            }
+            box->move(form::OptionBoxLeft(column.column),
+                      form::OptionBoxTop(column.column, k, boxHeight));
             // Attached only now, so the initial ticks run no handler and no redraw.
             const auto handler = column.handler;
             connect(box, &QCheckBox::toggled, this,
                     [this, box, handler] { (this->*handler)(box); });
-            nextTop += box->height(); // the boxes touch, with no gap
         }
         Bevel1->resize(Bevel1->width(), std::max(Bevel1->height(), box->y() + box->height()));
     }
@@ -137,8 +140,8 @@ void TfrmMoreOptions::showEvent(QShowEvent* event) {
 
 void TfrmMoreOptions::CaptionLDTMults() {
     for (int k = 0; k < LDTMultCount; ++k) {
-        if (auto* box = findChild<QCheckBox*>(BoxName("LDTMultCheck", k))) {
-            box->setText(LDTMultCaption(k));
+        if (auto* box = findChild<QCheckBox*>(BoxName(form::Column::LDTMults, k))) {
+            box->setText(BoxCaption(form::Column::LDTMults, k));
             box->adjustSize();
         }
     }
