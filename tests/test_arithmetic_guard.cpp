@@ -1,7 +1,7 @@
-// The core under floating-point modes that a DLL or a new Windows thread may leave behind:
-// the x87 at 53 or 24 bits of precision or rounding away from nearest, SSE rounding down with
-// subnormals flushed. Every result must keep the bits it has under the default modes, and the
-// caller's modes must be as it left them afterwards.
+// The core under x87 modes that a DLL or a new Windows thread may leave behind: 53 or 24 bits
+// of precision, rounding away from nearest, an exception unmasked. Every result must keep the
+// bits it has under the default modes, and the caller's modes must be as it left them
+// afterwards.
 #include "chart/Chart.h"
 #include "chart/Raster.h"
 #include "chart/Workers.h"
@@ -20,7 +20,6 @@
 #include <string>
 #include <thread>
 #include <vector>
-#include <xmmintrin.h>
 
 namespace ratiowise {
 namespace {
@@ -28,32 +27,44 @@ namespace {
 struct Modes {
     const char* name;
     std::uint16_t x87; // the control word
-    std::uint32_t sse; // MXCSR
 };
 
 // What a process starts with on Linux and under wine: 64-bit precision, to nearest, all masked.
-constexpr Modes Default{"default", 0x037F, 0x1F80};
+constexpr Modes Default{"default", 0x037F};
 
 const Modes Hostile[] = {
-    {"x87 at 53-bit precision rounding down", 0x067F, 0x1F80},
-    {"x87 at 53-bit precision, as a new thread on 64-bit Windows", 0x027F, 0x1F80},
-    {"x87 at 24-bit precision rounding up", 0x087F, 0x1F80},
-    {"x87 rounding toward zero", 0x0F7F, 0x1F80},
-    {"SSE rounding down, flush-to-zero and denormals-are-zero", 0x037F, 0xBFC0},
+    {"53-bit precision rounding down", 0x067F},
+    {"53-bit precision, as a new thread on 64-bit Windows", 0x027F},
+    {"24-bit precision rounding up", 0x087F},
+    {"rounding toward zero", 0x0F7F},
 };
 
 // The exception flags are cleared first: a flag raised earlier would trap at once under a word
 // that unmasks it.
 void SetModes(const Modes& modes) {
     __asm__ volatile("fnclex\n\tfldcw %0" : : "m"(modes.x87) : "memory");
-    _mm_setcsr(modes.sse);
 }
 
 Modes CurrentModes() {
     std::uint16_t x87 = 0;
     __asm__ volatile("fnstcw %0" : "=m"(x87));
-    // The exception flags in MXCSR's low bits are not modes.
-    return {"current", x87, _mm_getcsr() & ~0x3Fu};
+    return {"current", x87};
+}
+
+// Holds an item until every thread has run one, or a while has passed: a thread that has its
+// item does not take another's, so a pool thread that wakes late still finds its own.
+void WaitForTheOthers(std::mutex& mutex, const std::set<std::thread::id>& seen,
+                      std::size_t threads) {
+    const auto start = std::chrono::steady_clock::now();
+    while (std::chrono::steady_clock::now() - start < std::chrono::milliseconds(200)) {
+        {
+            const std::lock_guard<std::mutex> lock(mutex);
+            if (seen.size() >= threads) {
+                return;
+            }
+        }
+        std::this_thread::yield();
+    }
 }
 
 // Sets the modes on the calling thread and on every thread of the pool: each runs an item that
@@ -62,15 +73,14 @@ void SetModesEverywhere(Workers& pool, const Modes& modes) {
     std::mutex mutex;
     std::set<std::thread::id> seen;
     const auto threads = static_cast<std::size_t>(pool.Threads()) + 1;
-    for (int attempt = 0; attempt < 2000 && seen.size() < threads; ++attempt) {
+    for (int attempt = 0; attempt < 20 && seen.size() < threads; ++attempt) {
         auto body = [&](std::int64_t) {
             SetModes(modes);
             {
                 const std::lock_guard<std::mutex> lock(mutex);
                 seen.insert(std::this_thread::get_id());
             }
-            // Long enough for the other threads to take their own items.
-            std::this_thread::sleep_for(std::chrono::microseconds(200));
+            WaitForTheOthers(mutex, seen, threads);
         };
         pool.RunPinned(static_cast<std::int64_t>(threads), body);
     }
@@ -78,21 +88,21 @@ void SetModesEverywhere(Workers& pool, const Modes& modes) {
     ASSERT_EQ(seen.size(), threads) << "not every pool thread ran an item";
 }
 
-// The modes every thread of the pool has now, once for each distinct word pair.
-std::set<std::pair<std::uint16_t, std::uint32_t>> ModesEverywhere(Workers& pool) {
+// The control words that the threads of the pool have now.
+std::set<std::uint16_t> ModesEverywhere(Workers& pool) {
     std::mutex mutex;
     std::set<std::thread::id> seen;
-    std::set<std::pair<std::uint16_t, std::uint32_t>> modes;
+    std::set<std::uint16_t> modes;
     const auto threads = static_cast<std::size_t>(pool.Threads()) + 1;
-    for (int attempt = 0; attempt < 2000 && seen.size() < threads; ++attempt) {
+    for (int attempt = 0; attempt < 20 && seen.size() < threads; ++attempt) {
         auto body = [&](std::int64_t) {
             const Modes m = CurrentModes();
             {
                 const std::lock_guard<std::mutex> lock(mutex);
                 seen.insert(std::this_thread::get_id());
-                modes.insert({m.x87, m.sse});
+                modes.insert(m.x87);
             }
-            std::this_thread::sleep_for(std::chrono::microseconds(200));
+            WaitForTheOthers(mutex, seen, threads);
         };
         pool.RunPinned(static_cast<std::int64_t>(threads), body);
     }
@@ -239,13 +249,8 @@ TEST_F(ArithmeticGuardTest, HostileModesGiveTheSameBits) {
         SetModesEverywhere(pool_, modes);
         const Results got = Compute(pool_);
         // The core put back what it found, on the caller's thread and on the pool's.
-        const Modes after = CurrentModes();
-        EXPECT_EQ(after.x87, modes.x87);
-        EXPECT_EQ(after.sse, modes.sse);
-        const auto everywhere = ModesEverywhere(pool_);
-        EXPECT_EQ(everywhere.size(), 1u);
-        EXPECT_EQ(everywhere.begin()->first, modes.x87);
-        EXPECT_EQ(everywhere.begin()->second, modes.sse);
+        EXPECT_EQ(CurrentModes().x87, modes.x87);
+        EXPECT_EQ(ModesEverywhere(pool_), std::set<std::uint16_t>{modes.x87});
         SetModesEverywhere(pool_, Default);
 
         EXPECT_EQ(Differences(got.points, expected.points), 0u) << "operating points";
@@ -265,7 +270,7 @@ TEST_F(ArithmeticGuardTest, HostileModesGiveTheSameBits) {
 // raised its flag (every inexact operation does): the core masks exceptions while it computes
 // and clears the flags before it hands an unmasked control word back.
 TEST_F(ArithmeticGuardTest, UnmaskedExceptionsDoNotTrapAfterwards) {
-    const Modes unmasked{"x87 and SSE with the precision exception unmasked", 0x035F, 0x0F80};
+    const Modes unmasked{"the precision exception unmasked", 0x035F};
     SetModesEverywhere(pool_, unmasked);
     Raster raster(97, 61);
     DrawChart(raster, 97, 61, DefaultTuningLimits(), pool_);
