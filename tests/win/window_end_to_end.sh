@@ -1,0 +1,248 @@
+#!/usr/bin/env bash
+# ratiowise.exe under wine on an X server of its own, driven as a user drives it and checked
+# against the native Linux ratiowise-cli:
+#   - the window's client area has the layout's size and sits centred on the screen, and its
+#     chart area equals, pixel for pixel, `ratiowise-cli chart` at the same size;
+#   - a bad CPU minimum followed by Tab shows exactly one "Error" box, which Return closes, and
+#     nothing is stored or redrawn;
+#   - Escape writes the applied settings back into the fields (the next pass finds no bad
+#     field, and a text typed over an applied one is replaced by it);
+#   - a valid change followed by Enter redraws the chart for the new settings;
+#   - Tab runs through the fields to "More options", Enter on it opens the options window, and a
+#     tick there redraws the chart for the new ratios and LDT multipliers at once;
+#   - Copy table (Ctrl+Shift+C) and Copy chart (Ctrl+C) put the `table` CSV and the chart's
+#     picture on the clipboard, as wine hands them to X.
+# The program runs in a German locale where the system has one, so the table's readout texts
+# must carry the decimal comma that the user's regional settings give.
+#
+# usage: window_end_to_end.sh WINE_RUN PREFIX PATH/TO/ratiowise.exe PATH/TO/native/ratiowise-cli
+set -euo pipefail
+
+wine_run=$1
+prefix=$2
+app=$3
+cli=$4
+
+here=$(cd "$(dirname "$0")" && pwd)
+source "$here/../gui/xvfb_lib.sh"
+require_tools "window test under wine" "xvfb xdotool x11-utils imagemagick xclip wine" \
+    Xvfb xdotool import compare convert xclip wine
+[[ -x "$cli" ]] || {
+    echo "no native ratiowise-cli at $cli (build the dev preset first)"
+    [[ -n "${CI:-}" ]] && exit 1
+    exit 77
+}
+
+begin_session
+stop_wine() {
+    "$wine_run" "$prefix" --stop >/dev/null 2>&1 || true
+    end_session
+}
+trap stop_wine EXIT
+
+# On a failure the screen is kept as a picture in RATIOWISE_TEST_ARTIFACTS, where that is set.
+fail() {
+    echo "FAIL: $*"
+    if [[ -n "${RATIOWISE_TEST_ARTIFACTS:-}" && -n "${DISPLAY:-}" ]]; then
+        mkdir -p "$RATIOWISE_TEST_ARTIFACTS"
+        import -window root "$RATIOWISE_TEST_ARTIFACTS/window_end_to_end.png" 2>/dev/null || true
+    fi
+    show_logs
+    exit 1
+}
+
+if locale -a 2>/dev/null | grep -qi '^de_DE\.utf-\?8$'; then
+    export LC_ALL=de_DE.UTF-8
+    separator=,
+else
+    export LC_ALL=C.UTF-8
+    separator=.
+fi
+echo "locale $LC_ALL: the readout's decimal separator is '$separator'"
+
+start_xvfb 1024x768
+"$wine_run" "$prefix" "$app" >"$work/app.log" 2>&1 &
+app_pid=$!
+
+# The first start of a prefix makes it, which takes a while.
+win=$(timeout 90 xdotool search --sync --onlyvisible --name '^Ratiowise$' | head -n1) ||
+    fail "no window captioned Ratiowise"
+eval "$(xdotool getwindowgeometry --shell "$win")"
+# With no window manager, wine's X window of a top-level window with a caption is its client
+# area: the frame is left to a window manager.
+[[ "$WIDTH" == 688 && "$HEIGHT" == 446 ]] || fail "client size ${WIDTH}x${HEIGHT}, not 688x446"
+# Centred on the 1024x768 screen: the frame is, so the client area is within a frame's width.
+dx=$((X + WIDTH / 2 - 512))
+dy=$((Y + HEIGHT / 2 - 384))
+((dx >= -8 && dx <= 8 && dy >= -8 && dy <= 24)) || fail "window at $X,$Y, not centred"
+main_x=$X
+main_y=$Y
+
+# Waits until the chart area of the window equals the reference image (the window may still be
+# mapping or repainting), then reports the pixel difference of the last try.
+chart_matches() {
+    local reference=$1 differing="" _
+    for _ in $(seq 50); do
+        import -window "$win" "$work/shot.png"
+        convert "$work/shot.png" -crop 559x424+129+0 +repage "$work/chart.png"
+        differing=$(compare -metric AE "$work/chart.png" "$reference" null: 2>&1 || true)
+        [[ "$differing" == 0 ]] && return 0
+        sleep 0.1
+    done
+    echo "chart area differs from $reference in $differing pixels"
+    return 1
+}
+
+reference() {
+    local name=$1
+    shift
+    "$cli" chart --width 559 --height 424 "$@" --out "$work/$name.ppm"
+    echo "$work/$name.ppm"
+}
+
+no_error_box() {
+    [[ -z "$(xdotool search --onlyvisible --name '^Error$' || true)" ]] || fail "error box $1"
+}
+
+# Expects exactly one error box to open, then answers it with Return (its OK button).
+one_error_box() {
+    local boxes _
+    timeout 10 xdotool search --sync --onlyvisible --name '^Error$' >/dev/null ||
+        fail "no error box after $1"
+    sleep 0.5
+    boxes=$(xdotool search --onlyvisible --name '^Error$' | wc -l)
+    [[ "$boxes" == 1 ]] || fail "$boxes error boxes after $1"
+    xdotool key Return
+    for _ in $(seq 50); do
+        [[ -z "$(xdotool search --onlyvisible --name '^Error$' || true)" ]] && return 0
+        sleep 0.1
+    done
+    fail "the error box did not close"
+}
+
+default=$(reference default)
+chart_matches "$default" || fail "default chart"
+no_error_box "at start"
+
+# 'abc' in the CPU minimum (the field at left 72, top 24), then Tab: one box; nothing is stored
+# or redrawn.
+xdotool mousemove $((main_x + 96)) $((main_y + 35)) click 1
+sleep 0.3
+xdotool key ctrl+a
+xdotool type abc
+xdotool key Tab
+one_error_box "Tab from a bad CPU minimum"
+chart_matches "$default" || fail "chart changed after a failed pass"
+
+# The focus is back in the CPU maximum (where Tab took it). Escape there writes the applied
+# settings back, the CPU minimum's 2200 included: Shift+Tab then runs a pass that finds no bad
+# field, and the chart stays the default one.
+sleep 0.3
+xdotool key Escape
+sleep 0.3
+xdotool key shift+Tab
+sleep 1
+no_error_box "after Escape and Shift+Tab"
+chart_matches "$default" || fail "chart after Escape"
+
+# A valid change, applied with Enter, redraws.
+xdotool key Tab
+xdotool key ctrl+a
+xdotool type 2600
+xdotool key Return
+cpumax=$(reference cpumax --cpu-max=2600)
+chart_matches "$cpumax" || fail "chart after CPU maximum 2600 and Enter"
+no_error_box "after Enter"
+
+# Escape brings back the applied 2600, not the text typed over it nor the initial 2400: the pass
+# that Tab runs afterwards leaves the chart as it is.
+xdotool key ctrl+a
+xdotool type 9999
+xdotool key Escape
+xdotool key Tab
+sleep 0.5
+chart_matches "$cpumax" || fail "chart after Escape over a typed 9999 and Tab"
+
+# Tab runs on through the remaining ten fields to "More options"; Enter there opens the options
+# window.
+for _ in $(seq 10); do
+    xdotool key Tab
+done
+sleep 0.5
+xdotool key Return
+options=$(timeout 10 xdotool search --sync --onlyvisible --name '^More options$' | head -n1) ||
+    fail "no options window after Enter on More options"
+eval "$(xdotool getwindowgeometry --shell "$options")"
+# A tool window keeps its frame in the X window: a border around the 241 x 154 client area and
+# a caption bar above it.
+border=$(((WIDTH - 241) / 2))
+caption=$((HEIGHT - 154 - border))
+((border >= 0 && caption >= 0)) || fail "options window ${WIDTH}x${HEIGHT} is smaller than 241x154"
+options_x=$((X + border))
+options_y=$((Y + caption))
+
+# The options window lies over the chart: the button hides it for each look at the chart,
+# and shows it again where it was.
+options_shown() {
+    [[ -n "$(xdotool search --onlyvisible --name '^More options$' || true)" ]]
+}
+# Clicks "More options" and waits until the options window has changed from shown to hidden or
+# back. (With no window manager, wine waits a second for one before it unmaps a window.)
+toggle_options() {
+    local before=0 _
+    options_shown && before=1
+    xdotool mousemove $((main_x + 24 + 37)) $((main_y + 392 + 12)) click 1
+    for _ in $(seq 50); do
+        if options_shown; then
+            [[ $before == 0 ]] && return 0
+        else
+            [[ $before == 1 ]] && return 0
+        fi
+        sleep 0.1
+    done
+    fail "a click on More options left the options window as it was"
+}
+
+# Clearing "1:1 or 200MHz" (box 0 of the ratios, at 8, 18) redraws at once.
+xdotool mousemove $((options_x + 8 + 8)) $((options_y + 18 + 8)) click 1
+toggle_options
+ratio=$(reference ratio --cpu-max=2600 --ratios=00100101)
+chart_matches "$ratio" || fail "chart after clearing the 1:1 ratio"
+# So does ticking "1.0x" (box 0 of the LDT multipliers, at 120, 18).
+toggle_options
+xdotool mousemove $((options_x + 120 + 8)) $((options_y + 18 + 8)) click 1
+toggle_options
+ldt=$(reference ldt --cpu-max=2600 --ratios=00100101 --ldt-mults=1011111)
+chart_matches "$ldt" || fail "chart after ticking the 1.0x LDT multiplier"
+no_error_box "after the ticks"
+
+# Back in the main window (a click on the chart area, which takes no focus), Ctrl+Shift+C copies
+# the table and Ctrl+C, with no text selected in the field, the chart. wine hands text to X
+# with plain line feeds.
+xdotool mousemove $((main_x + 400)) $((main_y + 200)) click 1
+sleep 0.5
+"$cli" table --width 559 --cpu-max=2600 --ratios=00100101 --ldt-mults=1011111 \
+    --decimal-separator="$separator" >"$work/table.csv"
+xdotool key ctrl+shift+c
+for _ in $(seq 30); do
+    xclip -selection clipboard -o >"$work/clipboard.csv" 2>/dev/null || true
+    cmp -s "$work/clipboard.csv" "$work/table.csv" && break
+    sleep 0.1
+done
+cmp "$work/clipboard.csv" "$work/table.csv" ||
+    fail "the clipboard after Copy table is not ratiowise-cli table: $(head -c 300 "$work/clipboard.csv")"
+
+xdotool key ctrl+c
+copied=""
+for _ in $(seq 30); do
+    if xclip -selection clipboard -t image/bmp -o >"$work/clipboard.bmp" 2>/dev/null &&
+        [[ "$(compare -metric AE "$work/clipboard.bmp" "$ldt" null: 2>&1 || true)" == 0 ]]; then
+        copied=1
+        break
+    fi
+    sleep 0.1
+done
+[[ -n "$copied" ]] || fail "the clipboard after Copy chart is not the chart"
+
+kill -0 "$app_pid" 2>/dev/null || fail "the program ended"
+echo "window under wine: layout, chart pixels, error box, Escape, Enter, options, clipboard as expected"
