@@ -43,19 +43,35 @@ class ScopedEnvironment {
         if (const char* old = std::getenv(name)) {
             old_ = old;
         }
-        setenv(name, value, 1);
+        Set(name, value);
     }
     ~ScopedEnvironment() {
         if (old_) {
-            setenv(name_.c_str(), old_->c_str(), 1);
+            Set(name_.c_str(), old_->c_str());
         } else {
-            unsetenv(name_.c_str());
+            Unset(name_.c_str());
         }
     }
     ScopedEnvironment(const ScopedEnvironment&) = delete;
     ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
 
   private:
+#ifdef _WIN32
+    static void Set(const char* name, const char* value) {
+        _putenv_s(name, value);
+    }
+    static void Unset(const char* name) {
+        _putenv_s(name, "");
+    }
+#else
+    static void Set(const char* name, const char* value) {
+        setenv(name, value, 1);
+    }
+    static void Unset(const char* name) {
+        unsetenv(name);
+    }
+#endif
+
     std::string name_;
     std::optional<std::string> old_;
 };

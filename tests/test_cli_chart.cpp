@@ -4,10 +4,10 @@
 #include "chart/Chart.h"
 #include "chart/Raster.h"
 #include "model/FrequencyModel.h"
+#include "support/ReadPng.h"
 #include "text/Settings.h"
 
 #include <gtest/gtest.h>
-#include <png.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -62,7 +62,7 @@ TEST_F(CliChartTest, PpmMatchesTheChartDrawnInProcess) {
     const fs::path out = TempDir() / "chart.ppm";
     fs::remove(out);
     const testing::CliResult run =
-        testing::RunCli({"chart", "--width", "559", "--height", "424", "--out", out});
+        testing::RunCli({"chart", "--width", "559", "--height", "424", "--out", out.string()});
     ASSERT_EQ(run.exitCode, 0) << run.err;
     EXPECT_EQ(run.out, "");
     const std::string pixels = PpmPixels(ReadFile(out), 559, 424);
@@ -89,20 +89,15 @@ TEST_F(CliChartTest, PngIsWrittenAndReadable) {
         const fs::path out = TempDir() / name;
         fs::remove(out);
         const testing::CliResult run =
-            testing::RunCli({"chart", "--width=200", "--height=150", "--out", out});
+            testing::RunCli({"chart", "--width=200", "--height=150", "--out", out.string()});
         ASSERT_EQ(run.exitCode, 0) << run.err;
 
-        png_image image{};
-        image.version = PNG_IMAGE_VERSION;
-        ASSERT_NE(png_image_begin_read_from_file(&image, out.c_str()), 0) << image.message;
-        EXPECT_EQ(image.width, 200u);
-        EXPECT_EQ(image.height, 150u);
-        EXPECT_EQ(image.format & PNG_FORMAT_FLAG_ALPHA, 0u); // no alpha channel is written
-        image.format = PNG_FORMAT_RGB;
-        std::string rgb(PNG_IMAGE_SIZE(image), '\0');
-        ASSERT_NE(png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr), 0)
-            << image.message;
-        EXPECT_TRUE(rgb == ExpectedRGB(200, 150, DefaultTuningLimits()));
+        const testing::PngPicture picture = testing::ReadPng(out);
+        ASSERT_TRUE(picture.ok) << picture.message;
+        EXPECT_EQ(picture.width, 200u);
+        EXPECT_EQ(picture.height, 150u);
+        EXPECT_FALSE(picture.hasAlpha); // no alpha channel is written
+        EXPECT_TRUE(picture.rgb == ExpectedRGB(200, 150, DefaultTuningLimits()));
         fs::remove(out);
     }
 }
@@ -180,7 +175,7 @@ TEST_F(CliChartTest, AFailedWriteSaysWhyAndExitsWithStatus2) {
         const fs::path out = TempDir() / c.name;
         fs::create_symlink("/dev/full", out);
         const testing::CliResult run = testing::RunCli(
-            {"chart", std::string("--width=") + c.size, "--height", c.size, "--out", out});
+            {"chart", std::string("--width=") + c.size, "--height", c.size, "--out", out.string()});
         EXPECT_EQ(run.exitCode, 2);
         EXPECT_EQ(run.err,
                   "ratiowise-cli: cannot write '" + out.string() + "': " + c.reason + "\n");

@@ -231,6 +231,11 @@ TEST(NumberText, IndependentOfTheCLocale) {
 TEST(NumberText, PrintfTextsAreThoseOfToChars) {
 #if defined(_LIBCPP_VERSION) && _LIBCPP_VERSION < 14000
     GTEST_SKIP() << "this C++ library has no floating-point to_chars to compare with";
+#elif defined(_WIN32)
+    // Windows' C runtime reads some decimals one unit off (3.839223843572815e-239 as 2^-792,
+    // one unit above the nearest double), so the printf path would be wrong there; the program
+    // writes through to_chars on Windows.
+    GTEST_SKIP() << "the C runtime's strtod is not correctly rounded here";
 #else
     std::vector<double> values = {0.0,
                                   -0.0,

@@ -6,7 +6,41 @@
 #include <string>
 #include <vector>
 
+#ifdef _WIN32
+#include "winsys/Utf.h"
+
+#include <fcntl.h>
+#include <io.h>
+#include <windows.h>
+
+#include <cstdio>
+
+// On Windows the arguments arrive as UTF-16 and go to the command line as UTF-8, so a path in
+// any script works. The streams are binary: the CSV, JSON and picture bytes are the same as on
+// Linux, with no CR added before a LF. A console shows the UTF-8 texts as such while the
+// program runs.
+int wmain(int argc, wchar_t** argv) {
+    _setmode(_fileno(stdout), _O_BINARY);
+    _setmode(_fileno(stderr), _O_BINARY);
+    const UINT consolePage = GetConsoleOutputCP();
+    if (consolePage != 0) {
+        SetConsoleOutputCP(CP_UTF8);
+    }
+    std::vector<std::string> args;
+    for (int i = 1; i < argc; ++i) {
+        args.push_back(ratiowise::winsys::Utf8FromWide(argv[i]));
+    }
+    const int status = ratiowise::cli::Run(args, std::cout, std::cerr);
+    std::cout.flush();
+    std::cerr.flush();
+    if (consolePage != 0) {
+        SetConsoleOutputCP(consolePage);
+    }
+    return status;
+}
+#else
 int main(int argc, char** argv) {
     const std::vector<std::string> args(argv + 1, argv + argc);
     return ratiowise::cli::Run(args, std::cout, std::cerr);
 }
+#endif

@@ -11,6 +11,9 @@
 #include "text/Readout.h"
 #include "text/Settings.h"
 #include "text/Table.h"
+#ifdef _WIN32
+#include "winsys/Locale.h"
+#endif
 
 #include <algorithm>
 #include <clocale>
@@ -150,6 +153,12 @@ int CommandTable(const Options& options, const TuningLimits& limits, std::ostrea
 
 } // namespace
 
+#ifdef _WIN32
+// Windows keeps the number format in the user's Region settings, not in the environment.
+std::string LocaleSeparator() {
+    return winsys::UserDecimalSeparator();
+}
+#else
 std::string LocaleSeparator() {
     const char* current = std::setlocale(LC_NUMERIC, nullptr);
     const std::string previous = current != nullptr ? current : "C";
@@ -159,6 +168,7 @@ std::string LocaleSeparator() {
     std::setlocale(LC_NUMERIC, previous.c_str());
     return sep;
 }
+#endif
 
 int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
     const ParsedArguments parsed = ParseArguments(args);

@@ -21,7 +21,8 @@ inline constexpr int ExitUsage = 2;
 int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 
 // The decimal separator of the LC_NUMERIC locale that the environment names ("." when there is
-// none), as the readout of the window uses it. The process's own locale is left as it was.
+// none), as the readout of the window uses it. The process's own locale is left as it was. On
+// Windows: the decimal symbol of the user's default locale (the Region settings).
 std::string LocaleSeparator();
 
 } // namespace ratiowise::cli

@@ -1,6 +1,11 @@
 #include "cli/ImageWriters.h"
 
+#ifdef _WIN32
+#include "winsys/Files.h"
+#include "winsys/PngEncoder.h"
+#else
 #include <png.h>
+#endif
 
 #include <algorithm>
 #include <cctype>
@@ -26,8 +31,31 @@ void RowToRGB(const Raster& raster, std::int32_t y, unsigned char* rgb) {
     }
 }
 
+std::string PpmHeader(const Raster& raster) {
+    return "P6\n" + std::to_string(raster.Width()) + " " + std::to_string(raster.Height()) +
+           "\n255\n";
+}
+
+#ifdef _WIN32
+
+// The whole PPM file in memory, for one write of the file as a whole.
+std::vector<unsigned char> PpmBytes(const Raster& raster) {
+    const std::string header = PpmHeader(raster);
+    const std::size_t stride = static_cast<std::size_t>(raster.Width()) * 3;
+    std::vector<unsigned char> bytes(header.size() +
+                                     stride * static_cast<std::size_t>(raster.Height()));
+    std::copy(header.begin(), header.end(), bytes.begin());
+    for (std::int32_t y = 0; y < raster.Height(); ++y) {
+        RowToRGB(raster, y, bytes.data() + header.size() + stride * static_cast<std::size_t>(y));
+    }
+    return bytes;
+}
+
+#else
+
 bool WritePpm(std::FILE* file, const Raster& raster) {
-    if (std::fprintf(file, "P6\n%d %d\n255\n", raster.Width(), raster.Height()) < 0) {
+    const std::string header = PpmHeader(raster);
+    if (std::fwrite(header.data(), 1, header.size(), file) != header.size()) {
         return false;
     }
     std::vector<unsigned char> row(static_cast<std::size_t>(raster.Width()) * 3);
@@ -91,6 +119,8 @@ bool WritePng(std::FILE* file, const Raster& raster, std::string& error) {
     return ok;
 }
 
+#endif
+
 } // namespace
 
 std::optional<ImageFormat> FormatOfFile(std::string_view path) {
@@ -110,6 +140,20 @@ std::optional<ImageFormat> FormatOfFile(std::string_view path) {
     return std::nullopt;
 }
 
+#ifdef _WIN32
+
+// The file is written as a whole: a failed write leaves no partial file.
+bool WriteImageFile(const std::string& path, ImageFormat format, const Raster& raster,
+                    std::string& error) {
+    error.clear();
+    if (format == ImageFormat::Png) {
+        return winsys::SavePng(path, raster, error);
+    }
+    return winsys::WriteFileReplacing(path, PpmBytes(raster), error);
+}
+
+#else
+
 bool WriteImageFile(const std::string& path, ImageFormat format, const Raster& raster,
                     std::string& error) {
     error.clear();
@@ -128,5 +172,7 @@ bool WriteImageFile(const std::string& path, ImageFormat format, const Raster& r
     }
     return ok;
 }
+
+#endif
 
 } // namespace ratiowise::cli

@@ -1,4 +1,5 @@
-// The chart as a picture file: PNG through libpng, or binary PPM (P6), both 8-bit RGB rows.
+// The chart as a picture file: PNG (through libpng, or on Windows through the Windows Imaging
+// Component), or binary PPM (P6), both 8-bit RGB rows.
 #pragma once
 
 #include "chart/Raster.h"
@@ -15,7 +16,8 @@ enum class ImageFormat { Png, Ppm };
 std::optional<ImageFormat> FormatOfFile(std::string_view path);
 
 // Writes the raster to the file at `path` in `format`. On failure returns false with the
-// reason in `error` (the system's text, or libpng's); what was written so far stays.
+// reason in `error` (the system's text, or libpng's); what was written so far stays. On
+// Windows the file is written as a whole, so a failure leaves the target as it was.
 bool WriteImageFile(const std::string& path, ImageFormat format, const Raster& raster,
                     std::string& error);
 

@@ -201,7 +201,13 @@ SoftExtended SoftExtendedFromDecimal(bool negative, std::string_view digits, lon
 }
 
 Extended ExtendedFromDecimal(bool negative, std::string_view digits, long exponent) {
-#if RATIOWISE_NATIVE_EXTENDED
+#if RATIOWISE_NATIVE_EXTENDED && defined(_WIN32)
+    // Windows' C libraries have no reader under a locale of the caller's choosing, and their
+    // strtold follows the process's locale: the software reader gives the same bits (the
+    // differential test holds it to glibc's strtold_l) and reads no locale.
+    const SoftExtended value = SoftExtendedFromDecimal(negative, digits, exponent);
+    return Extended::FromBits(value.SignExponent(), value.Significand());
+#elif RATIOWISE_NATIVE_EXTENDED
     // The C library's reader is correctly rounded to long double; it reads "+0.<digits>e<n>"
     // under the "C" locale, whatever the process's locale is.
     std::string text = negative ? "-0." : "+0.";

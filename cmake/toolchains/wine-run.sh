@@ -1,0 +1,42 @@
+#!/bin/sh
+# Runs a Windows program under wine in a prefix of its own:
+#   wine-run.sh PREFIX PROGRAM.exe [ARGUMENTS...]
+# The prefix is made on first use (about 10 s; a lock keeps parallel first uses from making it
+# twice). wine's own messages are switched off (WINEDEBUG=-all), so the program's standard
+# output and error are its own. `wine-run.sh PREFIX --server SECONDS` starts a wineserver that
+# stays for SECONDS after its last program ends, so that a run of tests does not pay wine's
+# start each time; `wine-run.sh PREFIX --stop` ends it.
+set -eu
+
+prefix=$1
+shift
+export WINEPREFIX="$prefix" WINEDEBUG=-all
+# No Mono or Gecko: nothing here is .NET or HTML, and wine would offer to download them.
+export WINEDLLOVERRIDES="${WINEDLLOVERRIDES:-mscoree,mshtml=}"
+wine=/usr/lib/wine/wine64
+[ -x "$wine" ] || wine=wine
+export WINELOADER="$wine"
+wineserver=/usr/lib/wine/wineserver64
+[ -x "$wineserver" ] || wineserver=wineserver
+
+if [ ! -f "$prefix/system.reg" ]; then
+    mkdir -p "$(dirname "$prefix")"
+    flock "$prefix.lock" sh -c '
+        if [ ! -f "$WINEPREFIX/system.reg" ]; then
+            "$WINELOADER" wineboot --init >/dev/null 2>&1 || true
+            "$1" -w
+            [ -f "$WINEPREFIX/system.reg" ] || { echo "wine-run.sh: cannot make $WINEPREFIX" >&2; exit 1; }
+        fi' sh "$wineserver"
+fi
+
+case "${1:-}" in
+--server)
+    # A server that runs already for this prefix stays as it is.
+    "$wineserver" -p"${2:-60}" 2>/dev/null || true
+    exit 0
+    ;;
+--stop)
+    exec "$wineserver" -k
+    ;;
+esac
+exec "$wine" "$@"
