@@ -41,18 +41,23 @@ set(package_outputs ${RATIOWISE_ZIP})
 
 if(RATIOWISE_WIXL)
     set(RATIOWISE_MSI ${PROJECT_BINARY_DIR}/ratiowise-windows-x64.msi)
-    # The file paths are written in at build time, where the programs' paths are known.
-    set(RATIOWISE_EXE $<TARGET_FILE:ratiowise>)
-    set(RATIOWISE_CLI_EXE $<TARGET_FILE:ratiowise-cli>)
+    # The file paths are written in at build time, where the programs' paths are known, and
+    # relative to the build tree, where wixl runs: it takes no absolute source paths.
+    set(relative "$<PATH:RELATIVE_PATH,%s,${PROJECT_BINARY_DIR}>")
+    string(REPLACE "%s" "$<TARGET_FILE:ratiowise>" RATIOWISE_EXE "${relative}")
+    string(REPLACE "%s" "$<TARGET_FILE:ratiowise-cli>" RATIOWISE_CLI_EXE "${relative}")
+    string(REPLACE "%s" "${RATIOWISE_README_TXT}" RATIOWISE_README_TXT "${relative}")
+    string(REPLACE "%s" "${RATIOWISE_ICO}" RATIOWISE_ICO "${relative}")
     configure_file(${RATIOWISE_PACKAGING_DIR}/ratiowise.wxs.in
                    ${PROJECT_BINARY_DIR}/ratiowise.wxs.configured @ONLY)
     file(GENERATE OUTPUT ${PROJECT_BINARY_DIR}/ratiowise.wxs
          INPUT ${PROJECT_BINARY_DIR}/ratiowise.wxs.configured)
     add_custom_command(
         OUTPUT ${RATIOWISE_MSI}
-        COMMAND ${RATIOWISE_WIXL} --arch x64 -o ${RATIOWISE_MSI} ${PROJECT_BINARY_DIR}/ratiowise.wxs
-        DEPENDS ratiowise ratiowise-cli ${RATIOWISE_README_TXT}
+        COMMAND ${RATIOWISE_WIXL} --arch x64 -o ${RATIOWISE_MSI} ratiowise.wxs
+        DEPENDS ratiowise ratiowise-cli ${PROJECT_BINARY_DIR}/README.txt
                 ${PROJECT_BINARY_DIR}/ratiowise.wxs
+        WORKING_DIRECTORY ${PROJECT_BINARY_DIR}
         COMMENT "Building ratiowise-windows-x64.msi with wixl")
     list(APPEND package_outputs ${RATIOWISE_MSI})
 else()

@@ -1,8 +1,6 @@
 #include "win/MainForm.h"
 
-#include "chart/Chart.h"
-#include "text/Readout.h"
-#include "text/Table.h"
+#include "form/Texts.h"
 #include "win/Controls.h"
 #include "win/MoreOptForm.h"
 #include "win/Resource.h"
@@ -16,6 +14,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -84,50 +83,59 @@ std::wstring Text(const char* text) {
 }
 
 // The order in which the settings panel's controls are made, which is the order Tab follows
-// and the order a screen reader reads them in: each tab stop in its place in the tab sequence,
-// after the labels that start above its bottom edge, top to bottom. So every field comes right
-// after its caption, which names it for assistive technology.
+// and the order a screen reader reads them in: the tab stops in their tab sequence, each field
+// right after the caption label that names it for assistive technology, and every other label
+// of the panel (the group captions) before the first stop below it.
 std::vector<int> SettingsPanelOrder() {
-    std::vector<int> labels;
-    for (int i = 0; i < form::ComponentCount; ++i) {
-        if (Row(i).parent == form::Parent::SettingsPanel && Row(i).tabOrder < 0) {
-            labels.push_back(i);
-        }
-    }
-    std::stable_sort(labels.begin(), labels.end(),
-                     [](int a, int b) { return Row(a).top < Row(b).top; });
+    std::vector<bool> placed(form::ComponentCount, false);
     std::vector<int> order;
-    std::vector<bool> made(form::ComponentCount, false);
+    const auto place = [&](int index) {
+        if (index >= 0 && !placed[static_cast<std::size_t>(index)]) {
+            order.push_back(index);
+            placed[static_cast<std::size_t>(index)] = true;
+        }
+    };
+    std::vector<int> captions(form::ComponentCount, -1);
+    for (int k = 0; k < FieldCount; ++k) {
+        captions[static_cast<std::size_t>(form::FieldComponent(k))] = form::FieldCaptionLabel(k);
+    }
     for (const int stop : form::TabSequence()) {
         if (stop < 0) {
             continue;
         }
-        const int bottom = Row(stop).top + Row(stop).height;
-        for (const int label : labels) {
-            if (!made[label] && Row(label).top < bottom) {
-                order.push_back(label);
-                made[label] = true;
+        for (int i = 0; i < form::ComponentCount; ++i) {
+            const bool caption = std::find(captions.begin(), captions.end(), i) != captions.end();
+            if (Row(i).parent == form::Parent::SettingsPanel && Row(i).tabOrder < 0 && !caption &&
+                Row(i).top < Row(stop).top) {
+                place(i);
             }
         }
-        order.push_back(stop);
-        made[stop] = true;
+        place(captions[static_cast<std::size_t>(stop)]);
+        place(stop);
     }
-    for (const int label : labels) {
-        if (!made[label]) {
-            order.push_back(label);
+    for (int i = 0; i < form::ComponentCount; ++i) {
+        if (Row(i).parent == form::Parent::SettingsPanel) {
+            place(i);
         }
     }
     return order;
 }
 
+// The command of each chart action, in the order of form::ChartActions.
+constexpr WORD ChartActionCommands[form::ChartActionCount] = {IDM_COPYCHART, IDM_SAVECHART,
+                                                              IDM_COPYTABLE};
+
 // The accelerator table of the chart's actions.
 HACCEL MakeAccelerators() {
-    ACCEL keys[] = {
-        {FVIRTKEY | FCONTROL, 'C', IDM_COPYCHART},
-        {FVIRTKEY | FCONTROL, 'S', IDM_SAVECHART},
-        {FVIRTKEY | FCONTROL | FSHIFT, 'C', IDM_COPYTABLE},
-    };
-    return CreateAcceleratorTableW(keys, static_cast<int>(std::size(keys)));
+    ACCEL keys[form::ChartActionCount];
+    for (int a = 0; a < form::ChartActionCount; ++a) {
+        const form::Shortcut& shortcut = form::ChartActions[static_cast<std::size_t>(a)].shortcut;
+        BYTE flags = FVIRTKEY;
+        flags |= shortcut.control ? FCONTROL : 0;
+        flags |= shortcut.shift ? FSHIFT : 0;
+        keys[a] = ACCEL{flags, static_cast<WORD>(shortcut.key), ChartActionCommands[a]};
+    }
+    return CreateAcceleratorTableW(keys, form::ChartActionCount);
 }
 
 void RegisterClasses(HINSTANCE instance, WNDPROC mainProc, WNDPROC chartProc) {
@@ -252,7 +260,9 @@ HWND TfrmMain::MakeControl(int index, HWND parent) {
     case Kind::ChartArea:
         windowClass = ChartAreaClass;
         // Its text names it for assistive technology, as a standard control is named.
-        text = L"Chart";
+        if (const form::AccessibleInfo* info = form::AccessibleFor(row.name)) {
+            text = Text(info->name);
+        }
         break;
     case Kind::Panel:
         windowClass = PanelClass;
@@ -403,7 +413,7 @@ void TfrmMain::FormCreate() {
     // The chart area fills what the two panels leave free, from now on and at every resize.
     AlignControls();
     // The bitmap starts empty: the first pass's redraw renders nothing, the first resize does.
-    ChartBitmap.Resize(0, 0);
+    Form.ResizeChart(0, 0);
     ConfigChanged();
     OptionsForm = std::make_unique<TfrmMoreOptions>(instance_, Handle, separator_);
     // Every change of a box in the options window redraws the chart, its flag already written.
@@ -436,21 +446,13 @@ void TfrmMain::FormResize() {
     GetClientRect(Image1, &area);
     // Under per-monitor awareness the client area is in device pixels: every device column is
     // a chart column of its own.
-    ChartBitmap.Resize(area.right, area.bottom);
+    Form.ResizeChart(area.right, area.bottom);
     Redraw();
 }
 
-bool TfrmMain::ChartDrawn() const {
-    return ChartBitmap.Width() >= 2 && ChartBitmap.Height() >= 1;
-}
-
 void TfrmMain::Redraw() {
-    const std::int32_t w = ChartBitmap.Width();
-    const std::int32_t h = ChartBitmap.Height();
     // A chart needs two columns at least; a narrower area shows plain silver and costs nothing.
-    if (w >= 2) {
-        DrawChart(ChartBitmap, w, h, Limits);
-    }
+    Form.Redraw();
     if (Image1 != nullptr) {
         InvalidateRect(Image1, nullptr, FALSE);
         UpdateWindow(Image1);
@@ -463,7 +465,7 @@ void TfrmMain::Redraw() {
 void TfrmMain::FormPaint(HDC dc) {
     RECT area;
     GetClientRect(Image1, &area);
-    if (!ChartDrawn()) {
+    if (!Form.ChartDrawn()) {
         HBRUSH silver = CreateSolidBrush(clSilver);
         FillRect(dc, &area, silver);
         DeleteObject(silver);
@@ -481,14 +483,13 @@ void TfrmMain::FormPaint(HDC dc) {
 }
 
 void TfrmMain::Image1MouseMove(int X, int /*Y*/) {
-    const std::int32_t width = ChartBitmap.Width();
-    if (width < 2) {
+    const std::optional<ReadoutTexts> texts = Form.ReadoutAt(X, separator_);
+    if (!texts) {
         return; // no column mapping for an area this narrow
     }
-    const ReadoutTexts texts = ReadoutAt(Limits, X, width, separator_);
     for (auto [label, text] :
-         {std::pair{lblHTT, &texts.lblHTT}, std::pair{lblLDT, &texts.lblLDT},
-          std::pair{lblCPU, &texts.lblCPU}, std::pair{lblMem, &texts.lblMem}}) {
+         {std::pair{lblHTT, &texts->lblHTT}, std::pair{lblLDT, &texts->lblLDT},
+          std::pair{lblCPU, &texts->lblCPU}, std::pair{lblMem, &texts->lblMem}}) {
         SetControlText(label, *text);
         for (int i = 0; i < form::ComponentCount; ++i) {
             if (components_[i] == label) {
@@ -499,23 +500,22 @@ void TfrmMain::Image1MouseMove(int X, int /*Y*/) {
 }
 
 bool TfrmMain::ConfigChanged() {
-    if (inSettingsPass_) {
+    if (Form.InSettingsPass()) {
         return false;
     }
-    inSettingsPass_ = true;
     FieldTexts texts;
     for (int k = 0; k < FieldCount; ++k) {
         texts[k] = ControlText(fields_[k]);
     }
-    const SettingsPassResult result = RunSettingsPass(texts, Limits);
-    if (!result.ok) {
-        ShowError(Fields[result.failedField].message);
-        inSettingsPass_ = false;
+    const form::PassOutcome outcome =
+        Form.SettingsPass(texts, [this](const std::string& message) { ShowError(message); });
+    if (!outcome.ok) {
         return false;
     }
-    SetControlText(editMaxMult, result.maxMultText);
-    inSettingsPass_ = false;
-    Redraw();
+    SetControlText(editMaxMult, outcome.maxMultText);
+    if (outcome.redraw) {
+        Redraw();
+    }
     return true;
 }
 
@@ -528,7 +528,8 @@ void TfrmMain::ShowError(const std::string& message) {
     if (optionsEnabled) {
         EnableWindow(options, FALSE);
     }
-    MessageBoxW(Handle, winsys::WideFromUtf8(message).c_str(), L"Error", MB_OK);
+    MessageBoxW(Handle, winsys::WideFromUtf8(message).c_str(), Text(form::ErrorCaption).c_str(),
+                MB_OK);
     if (optionsEnabled) {
         EnableWindow(options, TRUE);
     }
@@ -543,14 +544,19 @@ void TfrmMain::ReturnFocus(HWND focused) {
 }
 
 void TfrmMain::editConfigKeyDown(HWND /*Sender*/, int Key) {
-    if (Key == 13) {
+    switch (form::ActionForKey(Key)) {
+    case form::KeyAction::SettingsPass:
         ConfigChanged();
-    }
-    if (Key == 27) {
-        const FieldTexts texts = EscapeTexts(Limits);
+        break;
+    case form::KeyAction::WriteBackTexts: {
+        const FieldTexts texts = Form.EscapeTexts();
         for (int k = 0; k < FieldCount; ++k) {
             SetControlText(fields_[k], texts[k]);
         }
+        break;
+    }
+    case form::KeyAction::None:
+        break;
     }
 }
 
@@ -566,18 +572,23 @@ void TfrmMain::ShowChartMenu(LPARAM screenPoint) {
         ClientToScreen(Image1, &at);
     }
     HMENU menu = CreatePopupMenu();
-    const UINT state = ChartDrawn() ? MF_ENABLED : MF_GRAYED;
-    AppendMenuW(menu, MF_STRING | state, IDM_COPYCHART, L"Copy chart\tCtrl+C");
-    AppendMenuW(menu, MF_STRING | state, IDM_SAVECHART, L"Save chart as\u2026\tCtrl+S");
-    AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
-    AppendMenuW(menu, MF_STRING | state, IDM_COPYTABLE, L"Copy table\tCtrl+Shift+C");
+    const UINT state = Form.ChartDrawn() ? MF_ENABLED : MF_GRAYED;
+    for (int a = 0; a < form::ChartActionCount; ++a) {
+        const form::ChartActionInfo& info = form::ChartActions[static_cast<std::size_t>(a)];
+        if (static_cast<form::ChartAction>(a) == form::FirstAfterSeparator) {
+            AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
+        }
+        // The menu shows each action's shortcut after a tab.
+        const std::wstring text = Text(info.text) + L"\t" + Text(info.shortcut.text);
+        AppendMenuW(menu, MF_STRING | state, ChartActionCommands[a], text.c_str());
+    }
     TrackPopupMenuEx(menu, TPM_LEFTALIGN | TPM_TOPALIGN | TPM_RIGHTBUTTON, at.x, at.y, Handle,
                      nullptr);
     DestroyMenu(menu);
 }
 
 void TfrmMain::CopyChart() {
-    if (!ChartDrawn()) {
+    if (!Form.ChartDrawn()) {
         return;
     }
     // A bottom-up device-independent bitmap of 32-bit pixels, as CF_DIB is commonly read.
@@ -602,20 +613,25 @@ void TfrmMain::CopyChart() {
 }
 
 void TfrmMain::SaveChartAs() {
-    if (!ChartDrawn()) {
+    if (!Form.ChartDrawn()) {
         return;
     }
     HWND focused = GetFocus();
     std::vector<wchar_t> file(32768, L'\0');
-    std::wcscpy(file.data(), L"ratiowise-chart.png");
+    Text(form::SaveDefaultName).copy(file.data(), file.size() - 1);
+    // The filter: its name and pattern, each ended by a null, and a null after the last.
+    std::wstring filter = Text(form::SaveFilterName) + L" (" + Text(form::SaveFilterPattern) +
+                          L")" + L'\0' + Text(form::SaveFilterPattern) + L'\0';
+    const std::wstring title = Text(form::SaveDialogTitle);
+    const std::wstring suffix = Text(form::SaveDefaultSuffix);
     OPENFILENAMEW dialog{};
     dialog.lStructSize = sizeof dialog;
     dialog.hwndOwner = Handle;
-    dialog.lpstrFilter = L"PNG picture (*.png)\0*.png\0";
+    dialog.lpstrFilter = filter.c_str();
     dialog.lpstrFile = file.data();
     dialog.nMaxFile = static_cast<DWORD>(file.size());
-    dialog.lpstrTitle = L"Save chart as";
-    dialog.lpstrDefExt = L"png";
+    dialog.lpstrTitle = title.c_str();
+    dialog.lpstrDefExt = suffix.c_str();
     dialog.Flags =
         OFN_EXPLORER | OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY | OFN_NOCHANGEDIR;
     const bool chosen = GetSaveFileNameW(&dialog) != FALSE;
@@ -632,16 +648,16 @@ bool TfrmMain::SaveChart(const std::wstring& path) {
     if (winsys::SavePng(file, ChartBitmap, reason)) {
         return true;
     }
-    ShowError("Cannot save the chart as \"" + file + "\": " + reason);
+    ShowError(form::SaveErrorMessage(file, reason));
     return false;
 }
 
 void TfrmMain::CopyTable() {
-    if (!ChartDrawn()) {
+    if (!Form.ChartDrawn()) {
         return;
     }
     // Text on the clipboard ends its lines with CR LF.
-    const std::string csv = TableCsv(Limits, ChartBitmap.Width(), separator_);
+    const std::string csv = Form.TableCsv(separator_);
     std::string text;
     text.reserve(csv.size() + csv.size() / 32);
     for (const char c : csv) {

@@ -6,6 +6,7 @@
 
 #include "chart/Raster.h"
 #include "form/Layout.h"
+#include "form/MainWindow.h"
 #include "model/FrequencyModel.h"
 #include "text/Settings.h"
 
@@ -72,10 +73,12 @@ class TfrmMain {
     HWND editMaxMult = nullptr;
     HWND Button1 = nullptr;
 
-    // The twelve settings; only the settings pass writes them.
-    ratiowise::TuningLimits Limits;
-    // The last rendered chart, at the chart area's size in device pixels.
-    ratiowise::Raster ChartBitmap;
+    // The window's behaviour and state, without the toolkit.
+    ratiowise::form::MainWindow Form;
+    // The twelve settings (Form's); only the settings pass writes them.
+    ratiowise::TuningLimits& Limits = Form.Limits();
+    // The last rendered chart (Form's), at the chart area's size in device pixels.
+    ratiowise::Raster& ChartBitmap = Form.Chart();
     // The options window, created hidden with this window as its owner.
     std::unique_ptr<TfrmMoreOptions> OptionsForm;
 
@@ -117,7 +120,6 @@ class TfrmMain {
     void AlignControls();
     void SizeLabel(int index);
     void ShowChartMenu(LPARAM screenPoint);
-    bool ChartDrawn() const;
     bool FieldOwnsCopy(const MSG& message) const;
     void ShowError(const std::string& message);
     void ReturnFocus(HWND focused);
@@ -136,9 +138,6 @@ class TfrmMain {
     std::string separator_ = ".";
     // The control that had the focus when the window was last deactivated.
     HWND lastFocus_ = nullptr;
-    // Set while the settings pass runs (and its error box is open), so that the focus changes
-    // caused by the box start no other pass.
-    bool inSettingsPass_ = false;
 };
 
 // The one main window, set before its construction begins.

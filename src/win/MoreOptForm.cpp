@@ -1,7 +1,7 @@
 #include "win/MoreOptForm.h"
 
 #include "form/Layout.h"
-#include "model/FrequencyModel.h"
+#include "form/MainWindow.h"
 #include "win/Controls.h"
 #include "win/Resource.h"
 #include "winsys/Utf.h"
@@ -21,10 +21,6 @@ constexpr DWORD OptionsExStyle = WS_EX_TOOLWINDOW | WS_EX_TOPMOST | WS_EX_CONTRO
 
 int BoxId(Column column, int k) {
     return OptionBoxIdBase + 100 * static_cast<int>(column) + k;
-}
-
-unsigned char* FlagsOf(Column column) {
-    return column == Column::Ratios ? RatioEnabled : LDTMultEnabled;
 }
 
 } // namespace
@@ -84,8 +80,8 @@ void TfrmMoreOptions::FormCreate() {
                 0, 0, 0, 0, Handle, reinterpret_cast<HMENU>(static_cast<INT_PTR>(BoxId(column, k))),
                 instance_, nullptr);
             SetWindowLongPtrW(box, GWLP_USERDATA, k);
-            SendMessageW(box, BM_SETCHECK, FlagsOf(column)[k] != 0 ? BST_CHECKED : BST_UNCHECKED,
-                         0);
+            SendMessageW(box, BM_SETCHECK,
+                         form::OptionFlag(column, k) ? BST_CHECKED : BST_UNCHECKED, 0);
             boxes_.push_back(box);
         }
     }
@@ -137,7 +133,7 @@ void TfrmMoreOptions::PlaceControls() {
 
 void TfrmMoreOptions::RatioCheckClick(HWND Sender) {
     const auto k = static_cast<int>(GetWindowLongPtrW(Sender, GWLP_USERDATA));
-    RatioEnabled[k] = SendMessageW(Sender, BM_GETCHECK, 0, 0) == BST_CHECKED ? 1 : 0;
+    form::SetOptionFlag(Column::Ratios, k, SendMessageW(Sender, BM_GETCHECK, 0, 0) == BST_CHECKED);
     if (EnabledSetsChanged) {
         EnabledSetsChanged();
     }
@@ -145,7 +141,8 @@ void TfrmMoreOptions::RatioCheckClick(HWND Sender) {
 
 void TfrmMoreOptions::LDTMultCheckClick(HWND Sender) {
     const auto k = static_cast<int>(GetWindowLongPtrW(Sender, GWLP_USERDATA));
-    LDTMultEnabled[k] = SendMessageW(Sender, BM_GETCHECK, 0, 0) == BST_CHECKED ? 1 : 0;
+    form::SetOptionFlag(Column::LDTMults, k,
+                        SendMessageW(Sender, BM_GETCHECK, 0, 0) == BST_CHECKED);
     if (EnabledSetsChanged) {
         EnabledSetsChanged();
     }
@@ -200,10 +197,11 @@ LRESULT TfrmMoreOptions::HandleMessage(UINT message, WPARAM wParam, LPARAM lPara
         if (HIWORD(wParam) == BN_CLICKED) {
             const int id = LOWORD(wParam);
             HWND box = reinterpret_cast<HWND>(lParam);
-            if (id >= BoxId(Column::Ratios, 0) && id < BoxId(Column::Ratios, RatioCount)) {
+            if (id >= BoxId(Column::Ratios, 0) &&
+                id < BoxId(Column::Ratios, form::ColumnOf(Column::Ratios).count)) {
                 RatioCheckClick(box);
             } else if (id >= BoxId(Column::LDTMults, 0) &&
-                       id < BoxId(Column::LDTMults, LDTMultCount)) {
+                       id < BoxId(Column::LDTMults, form::ColumnOf(Column::LDTMults).count)) {
                 LDTMultCheckClick(box);
             }
             return 0;
