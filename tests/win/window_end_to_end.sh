@@ -114,7 +114,12 @@ one_error_box() {
     [[ "$boxes" == 1 ]] || fail "$boxes error boxes after $1"
     xdotool key Return
     for _ in $(seq 50); do
-        [[ -z "$(xdotool search --onlyvisible --name '^Error$' || true)" ]] && return 0
+        if [[ -z "$(xdotool search --onlyvisible --name '^Error$' || true)" ]]; then
+            # No second box follows the first: one pass, one box.
+            sleep 1
+            no_error_box "after the one for $1 was closed"
+            return 0
+        fi
         sleep 0.1
     done
     fail "the error box did not close"
