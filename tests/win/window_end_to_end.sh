@@ -13,15 +13,24 @@
 #   - Copy table (Ctrl+Shift+C) and Copy chart (Ctrl+C) put the `table` CSV and the chart's
 #     picture on the clipboard, as wine hands them to X.
 # The program runs in a German locale where the system has one, so the table's readout texts
-# must carry the decimal comma that the user's regional settings give.
+# must carry the decimal comma that the user's regional settings give. With SCALE 2 the prefix
+# is set to 192 dpi: the layout must come out twice as large and the chart must be drawn at the
+# device pixels of its twice as large area.
 #
 # usage: window_end_to_end.sh WINE_RUN PREFIX PATH/TO/ratiowise.exe PATH/TO/native/ratiowise-cli
+#                             [SCALE]
 set -euo pipefail
 
 wine_run=$1
 prefix=$2
 app=$3
 cli=$4
+scale=${5:-1}
+
+# A length of the layout (pixels at 96 dpi) on this test's screen.
+px() {
+    echo $(($1 * scale))
+}
 
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/../gui/xvfb_lib.sh"
@@ -60,7 +69,13 @@ else
 fi
 echo "locale $LC_ALL: the readout's decimal separator is '$separator'"
 
-start_xvfb 1024x768
+# The screen's DPI is the prefix's (wine takes it from the registry).
+"$wine_run" "$prefix" reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD \
+    /d $((96 * scale)) /f >"$work/reg.log" 2>&1 || fail "cannot set the prefix's DPI"
+"$wine_run" "$prefix" --stop
+screen_w=$(px 1024)
+screen_h=$(px 768)
+start_xvfb "${screen_w}x${screen_h}"
 "$wine_run" "$prefix" "$app" >"$work/app.log" 2>&1 &
 app_pid=$!
 
@@ -70,11 +85,13 @@ win=$(timeout 90 xdotool search --sync --onlyvisible --name '^Ratiowise$' | head
 eval "$(xdotool getwindowgeometry --shell "$win")"
 # With no window manager, wine's X window of a top-level window with a caption is its client
 # area: the frame is left to a window manager.
-[[ "$WIDTH" == 688 && "$HEIGHT" == 446 ]] || fail "client size ${WIDTH}x${HEIGHT}, not 688x446"
-# Centred on the 1024x768 screen: the frame is, so the client area is within a frame's width.
-dx=$((X + WIDTH / 2 - 512))
-dy=$((Y + HEIGHT / 2 - 384))
-((dx >= -8 && dx <= 8 && dy >= -8 && dy <= 24)) || fail "window at $X,$Y, not centred"
+[[ "$WIDTH" == $(px 688) && "$HEIGHT" == $(px 446) ]] ||
+    fail "client size ${WIDTH}x${HEIGHT}, not $(px 688)x$(px 446)"
+# Centred on the screen: the frame is, so the client area is within a frame's width.
+dx=$((X + WIDTH / 2 - screen_w / 2))
+dy=$((Y + HEIGHT / 2 - screen_h / 2))
+((dx >= -8 * scale && dx <= 8 * scale && dy >= -8 * scale && dy <= 24 * scale)) ||
+    fail "window at $X,$Y, not centred"
 main_x=$X
 main_y=$Y
 
@@ -84,7 +101,7 @@ chart_matches() {
     local reference=$1 differing="" _
     for _ in $(seq 50); do
         import -window "$win" "$work/shot.png"
-        convert "$work/shot.png" -crop 559x424+129+0 +repage "$work/chart.png"
+        convert "$work/shot.png" -crop "$(px 559)x$(px 424)+$(px 129)+0" +repage "$work/chart.png"
         differing=$(compare -metric AE "$work/chart.png" "$reference" null: 2>&1 || true)
         [[ "$differing" == 0 ]] && return 0
         sleep 0.1
@@ -96,7 +113,7 @@ chart_matches() {
 reference() {
     local name=$1
     shift
-    "$cli" chart --width 559 --height 424 "$@" --out "$work/$name.ppm"
+    "$cli" chart --width "$(px 559)" --height "$(px 424)" "$@" --out "$work/$name.ppm"
     echo "$work/$name.ppm"
 }
 
@@ -131,7 +148,7 @@ no_error_box "at start"
 
 # 'abc' in the CPU minimum (the field at left 72, top 24), then Tab: one box; nothing is stored
 # or redrawn.
-xdotool mousemove $((main_x + 96)) $((main_y + 35)) click 1
+xdotool mousemove $((main_x + $(px 96))) $((main_y + $(px 35))) click 1
 sleep 0.3
 xdotool key ctrl+a
 xdotool type abc
@@ -180,9 +197,10 @@ options=$(timeout 10 xdotool search --sync --onlyvisible --name '^More options$'
 eval "$(xdotool getwindowgeometry --shell "$options")"
 # A tool window keeps its frame in the X window: a border around the 241 x 154 client area and
 # a caption bar above it.
-border=$(((WIDTH - 241) / 2))
-caption=$((HEIGHT - 154 - border))
-((border >= 0 && caption >= 0)) || fail "options window ${WIDTH}x${HEIGHT} is smaller than 241x154"
+border=$(((WIDTH - $(px 241)) / 2))
+caption=$((HEIGHT - $(px 154) - border))
+((border >= 0 && caption >= 0)) ||
+    fail "options window ${WIDTH}x${HEIGHT} is smaller than $(px 241)x$(px 154)"
 options_x=$((X + border))
 options_y=$((Y + caption))
 
@@ -196,7 +214,7 @@ options_shown() {
 toggle_options() {
     local before=0 _
     options_shown && before=1
-    xdotool mousemove $((main_x + 24 + 37)) $((main_y + 392 + 12)) click 1
+    xdotool mousemove $((main_x + $(px 61))) $((main_y + $(px 404))) click 1
     for _ in $(seq 50); do
         if options_shown; then
             [[ $before == 0 ]] && return 0
@@ -209,13 +227,13 @@ toggle_options() {
 }
 
 # Clearing "1:1 or 200MHz" (box 0 of the ratios, at 8, 18) redraws at once.
-xdotool mousemove $((options_x + 8 + 8)) $((options_y + 18 + 8)) click 1
+xdotool mousemove $((options_x + $(px 16))) $((options_y + $(px 26))) click 1
 toggle_options
 ratio=$(reference ratio --cpu-max=2600 --ratios=00100101)
 chart_matches "$ratio" || fail "chart after clearing the 1:1 ratio"
 # So does ticking "1.0x" (box 0 of the LDT multipliers, at 120, 18).
 toggle_options
-xdotool mousemove $((options_x + 120 + 8)) $((options_y + 18 + 8)) click 1
+xdotool mousemove $((options_x + $(px 128))) $((options_y + $(px 26))) click 1
 toggle_options
 ldt=$(reference ldt --cpu-max=2600 --ratios=00100101 --ldt-mults=1011111)
 chart_matches "$ldt" || fail "chart after ticking the 1.0x LDT multiplier"
@@ -224,9 +242,9 @@ no_error_box "after the ticks"
 # Back in the main window (a click on the chart area, which takes no focus), Ctrl+Shift+C copies
 # the table and Ctrl+C, with no text selected in the field, the chart. wine hands text to X
 # with plain line feeds.
-xdotool mousemove $((main_x + 400)) $((main_y + 200)) click 1
+xdotool mousemove $((main_x + $(px 400))) $((main_y + $(px 200))) click 1
 sleep 0.5
-"$cli" table --width 559 --cpu-max=2600 --ratios=00100101 --ldt-mults=1011111 \
+"$cli" table --width "$(px 559)" --cpu-max=2600 --ratios=00100101 --ldt-mults=1011111 \
     --decimal-separator="$separator" >"$work/table.csv"
 xdotool key ctrl+shift+c
 for _ in $(seq 30); do
@@ -250,4 +268,4 @@ done
 [[ -n "$copied" ]] || fail "the clipboard after Copy chart is not the chart"
 
 kill -0 "$app_pid" 2>/dev/null || fail "the program ended"
-echo "window under wine: layout, chart pixels, error box, Escape, Enter, options, clipboard as expected"
+echo "window under wine at $((96 * scale)) dpi: layout, chart pixels, error box, Escape, Enter, options, clipboard as expected"
