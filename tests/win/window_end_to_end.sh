@@ -11,7 +11,9 @@
 #   - Tab runs through the fields to "More options", Enter on it opens the options window, and a
 #     tick there redraws the chart for the new ratios and LDT multipliers at once;
 #   - Copy table (Ctrl+Shift+C) and Copy chart (Ctrl+C) put the `table` CSV and the chart's
-#     picture on the clipboard, as wine hands them to X.
+#     picture on the clipboard, as wine hands them to X; Save chart as (Ctrl+S) writes the
+#     chart's picture where the file dialog says; Ctrl+C in a field with selected text copies
+#     the text instead.
 # The program runs in a German locale where the system has one, so the table's readout texts
 # must carry the decimal comma that the user's regional settings give. With SCALE 2 the prefix
 # is set to 192 dpi: the layout must come out twice as large and the chart must be drawn at the
@@ -266,6 +268,37 @@ for _ in $(seq 30); do
     sleep 0.1
 done
 [[ -n "$copied" ]] || fail "the clipboard after Copy chart is not the chart"
+
+# Save chart as (Ctrl+S): a path typed into the common file dialog and Return; the file holds
+# the chart pixel for pixel, and nothing else is left in its folder.
+saved="$work/saved charts"
+mkdir -p "$saved"
+xdotool key ctrl+s
+timeout 10 xdotool search --sync --onlyvisible --name '^Save chart as$' >/dev/null ||
+    fail "no save dialog after Ctrl+S"
+sleep 0.5
+xdotool type "Z:${saved//\//\\}\\chart.png"
+xdotool key Return
+for _ in $(seq 100); do
+    [[ -s "$saved/chart.png" ]] &&
+        [[ "$(compare -metric AE "$saved/chart.png" "$ldt" null: 2>&1 || true)" == 0 ]] && break
+    sleep 0.1
+done
+[[ "$(compare -metric AE "$saved/chart.png" "$ldt" null: 2>&1 || true)" == 0 ]] ||
+    fail "the saved chart is not the chart: $(ls -la "$saved")"
+[[ "$(ls -A "$saved")" == chart.png ]] || fail "the save left more than chart.png: $(ls -A "$saved")"
+no_error_box "after saving the chart"
+
+# Ctrl+C in a field with its text selected copies the text, not the chart.
+xdotool mousemove $((main_x + $(px 96))) $((main_y + $(px 35))) click 1
+sleep 0.3
+xdotool key ctrl+a ctrl+c
+for _ in $(seq 30); do
+    [[ "$(xclip -selection clipboard -o 2>/dev/null || true)" == 2200 ]] && break
+    sleep 0.1
+done
+[[ "$(xclip -selection clipboard -o 2>/dev/null || true)" == 2200 ]] ||
+    fail "Ctrl+C in the CPU minimum with its text selected did not copy '2200'"
 
 kill -0 "$app_pid" 2>/dev/null || fail "the program ended"
 echo "window under wine at $((96 * scale)) dpi: layout, chart pixels, error box, Escape, Enter, options, clipboard as expected"
