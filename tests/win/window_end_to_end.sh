@@ -13,7 +13,9 @@
 #   - Copy table (Ctrl+Shift+C) and Copy chart (Ctrl+C) put the `table` CSV and the chart's
 #     picture on the clipboard, as wine hands them to X; Save chart as (Ctrl+S) writes the
 #     chart's picture where the file dialog says; Ctrl+C in a field with selected text copies
-#     the text instead.
+#     the text instead;
+#   - a resize draws the chart for the new size, and a chart area too narrow for a chart is
+#     plain silver.
 # The program runs in a German locale where the system has one, so the table's readout texts
 # must carry the decimal comma that the user's regional settings give. With SCALE 2 the prefix
 # is set to 192 dpi: the layout must come out twice as large and the chart must be drawn at the
@@ -99,11 +101,12 @@ main_y=$Y
 
 # Waits until the chart area of the window equals the reference image (the window may still be
 # mapping or repainting), then reports the pixel difference of the last try.
+# The chart area is W x H device pixels (the layout's 559 x 424 unless given).
 chart_matches() {
-    local reference=$1 differing="" _
+    local reference=$1 w=${2:-$(px 559)} h=${3:-$(px 424)} differing="" _
     for _ in $(seq 50); do
         import -window "$win" "$work/shot.png"
-        convert "$work/shot.png" -crop "$(px 559)x$(px 424)+$(px 129)+0" +repage "$work/chart.png"
+        convert "$work/shot.png" -crop "${w}x${h}+$(px 129)+0" +repage "$work/chart.png"
         differing=$(compare -metric AE "$work/chart.png" "$reference" null: 2>&1 || true)
         [[ "$differing" == 0 ]] && return 0
         sleep 0.1
@@ -299,6 +302,26 @@ for _ in $(seq 30); do
 done
 [[ "$(xclip -selection clipboard -o 2>/dev/null || true)" == 2200 ]] ||
     fail "Ctrl+C in the CPU minimum with its text selected did not copy '2200'"
+
+# A resize draws the chart again for the new chart area (the window is resized through X, as a
+# window manager would); an area one column wide shows plain silver.
+options_now="--cpu-max=2600 --ratios=00100101 --ldt-mults=1011111"
+xdotool windowsize "$win" "$(px 800)" "$(px 500)"
+wide_w=$(($(px 800) - $(px 129)))
+wide_h=$(($(px 500) - $(px 22)))
+"$cli" chart --width "$wide_w" --height "$wide_h" $options_now --out "$work/wide.ppm"
+chart_matches "$work/wide.ppm" "$wide_w" "$wide_h" || fail "chart after resizing to $(px 800)x$(px 500)"
+xdotool windowsize "$win" "$(px 129)" "$(px 446)"
+xdotool windowsize "$win" "$((1 + $(px 129)))" "$(px 446)"
+silver=""
+for _ in $(seq 50); do
+    import -window "$win" "$work/shot.png"
+    colours=$(convert "$work/shot.png" -crop "1x$(px 424)+$(px 129)+0" +repage -unique-colors \
+        -depth 8 txt:- | tail -n +2 | awk '{print $3}')
+    [[ "$colours" == "#C0C0C0" ]] && silver=1 && break
+    sleep 0.1
+done
+[[ -n "$silver" ]] || fail "a chart area one column wide is not plain silver: $colours"
 
 kill -0 "$app_pid" 2>/dev/null || fail "the program ended"
 echo "window under wine at $((96 * scale)) dpi: layout, chart pixels, error box, Escape, Enter, options, clipboard as expected"
