@@ -21,15 +21,20 @@
 # is set to 192 dpi: the layout must come out twice as large and the chart must be drawn at the
 # device pixels of its twice as large area.
 #
+# The controls' texts and places are read from the running window by inspect_window.exe, as
+# another program of the desktop sees them: the layout, the tab order with each field after its
+# caption, the readout's texts for the column under the mouse, and the texts Escape writes.
+#
 # usage: window_end_to_end.sh WINE_RUN PREFIX PATH/TO/ratiowise.exe PATH/TO/native/ratiowise-cli
-#                             [SCALE]
+#                             SCALE PATH/TO/inspect_window.exe
 set -euo pipefail
 
 wine_run=$1
 prefix=$2
 app=$3
 cli=$4
-scale=${5:-1}
+scale=$5
+inspect_exe=$6
 
 # A length of the layout (pixels at 96 dpi) on this test's screen.
 px() {
@@ -151,6 +156,60 @@ default=$(reference default)
 chart_matches "$default" || fail "default chart"
 no_error_box "at start"
 
+# The window's controls as another program sees them (inspect_window.exe): one line each,
+# DEPTH, CLASS, TABSTOP, "LEFT TOP WIDTH HEIGHT" and TEXT, separated by tabs. (The window's own
+# line, depth 0, shows its maximise box where its children show a tab stop.)
+inspect() {
+    "$wine_run" "$prefix" "$inspect_exe" TfrmMain 2>"$work/inspect.log" | tr -d '\r' \
+        >"$work/controls.txt" || fail "inspect_window.exe: $(cat "$work/inspect.log")"
+}
+# The texts of the fields (Edit controls), in the order Tab takes.
+field_texts() {
+    awk -F'\t' '$2 == "Edit" {print $5}' "$work/controls.txt" | paste -sd'|'
+}
+rect() {
+    echo "$(px "$1") $(px "$2") $(px "$3") $(px "$4")"
+}
+
+# The layout at this DPI: the chart area, and the twelve fields then the button, in this order
+# of the tab stops, each field 49 x 22 at left 72 and right after the label of its caption.
+inspect
+grep -qxF "$(printf '1\tRatiowiseChartArea\t0\t%s\tChart' "$(rect 129 0 559 424)")" \
+    "$work/controls.txt" || fail "no chart area named Chart at $(rect 129 0 559 424)"
+expected_stops=""
+for row in "Min|24|2200" "Max/Ideal|48|2400" "Graph min|72|2050" "Maximum multiplier|96|10.0" \
+    "Min|144|240" "Max/Ideal|168|260" "Graph min|192|200" "Min|240|800" "Max/Ideal|264|1000" \
+    "Graph min|288|600" "Graph min|336|200" "Graph max|360|300"; do
+    IFS='|' read -r caption top text <<<"$row"
+    expected_stops+="Static:$caption>Edit:$(rect 72 "$top" 49 22):$text;"
+done
+expected_stops+="Button:$(rect 24 392 75 25):More options;"
+stops=$(awk -F'\t' '$1 > 0 && $3 == 1 {printf "%s%s:%s:%s;", (prev != "" ? prev ">" : ""), $2, $4, $5}
+                    {prev = ($2 == "Static") ? "Static:" $5 : ""}' "$work/controls.txt")
+[[ "$stops" == "$expected_stops" ]] ||
+    fail "tab stops $(tr ';' '\n' <<<"$stops") differ from $(tr ';' '\n' <<<"$expected_stops")"
+
+# The readout for the column under the mouse: the four texts of that column of
+# `ratiowise-cli table`, in the user's decimal separator.
+column=$(px 279)
+xdotool mousemove $((main_x + $(px 129) + column)) $((main_y + $(px 200)))
+"$cli" table --width "$(px 559)" --decimal-separator="$separator" >"$work/default.csv"
+expected_readout=$(python3 -c '
+import csv, sys
+row = list(csv.DictReader(open(sys.argv[1], newline="")))[int(sys.argv[2])]
+print("|".join(row[k] for k in ("lblHTT", "lblCPU", "lblMem", "lblLDT")))
+' "$work/default.csv" "$column")
+readout=""
+for _ in $(seq 30); do
+    inspect
+    readout=$(awk -F'\t' '$5 ~ /^(HTT|CPU|Mem|LDT) = / {print $5}' "$work/controls.txt" |
+        paste -sd'|')
+    [[ "$readout" == "$expected_readout" ]] && break
+    sleep 0.1
+done
+[[ "$readout" == "$expected_readout" ]] ||
+    fail "readout at column $column is '$readout', not '$expected_readout'"
+
 # 'abc' in the CPU minimum (the field at left 72, top 24), then Tab: one box; nothing is stored
 # or redrawn.
 xdotool mousemove $((main_x + $(px 96))) $((main_y + $(px 35))) click 1
@@ -167,6 +226,9 @@ chart_matches "$default" || fail "chart changed after a failed pass"
 sleep 0.3
 xdotool key Escape
 sleep 0.3
+inspect
+[[ "$(field_texts)" == "2200|2400|2050|10.0|240|260|200|800|1000|600|200|300" ]] ||
+    fail "the fields after Escape read $(field_texts)"
 xdotool key shift+Tab
 sleep 1
 no_error_box "after Escape and Shift+Tab"
