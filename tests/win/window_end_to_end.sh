@@ -14,6 +14,7 @@
 #     picture on the clipboard, as wine hands them to X; Save chart as (Ctrl+S) writes the
 #     chart's picture where the file dialog says; Ctrl+C in a field with selected text copies
 #     the text instead;
+#   - Space on the focused button presses it; the chart's context menu holds the actions;
 #   - a resize draws the chart for the new size, and a chart area too narrow for a chart is
 #     plain silver.
 # The program runs in a German locale where the system has one, so the table's readout texts
@@ -306,6 +307,15 @@ ldt=$(reference ldt --cpu-max=2600 --ratios=00100101 --ldt-mults=1011111)
 chart_matches "$ldt" || fail "chart after ticking the 1.0x LDT multiplier"
 no_error_box "after the ticks"
 
+# Space on the focused button presses it too (the last click left the focus on it).
+xdotool key space
+for _ in $(seq 50); do
+    options_shown && break
+    sleep 0.1
+done
+options_shown || fail "Space on More options did not show the options window"
+toggle_options
+
 # Back in the main window (a click on the chart area, which takes no focus), Ctrl+Shift+C copies
 # the table and Ctrl+C, with no text selected in the field, the chart. wine hands text to X
 # with plain line feeds.
@@ -364,6 +374,19 @@ for _ in $(seq 30); do
 done
 [[ "$(xclip -selection clipboard -o 2>/dev/null || true)" == 2200 ]] ||
     fail "Ctrl+C in the CPU minimum with its text selected did not copy '2200'"
+
+# The chart's context menu: a right click on the chart, then the last item (Up from none
+# selected) and Return: Copy table.
+xdotool mousemove $((main_x + $(px 400))) $((main_y + $(px 200))) click 3
+sleep 0.5
+xdotool key Up Return
+for _ in $(seq 30); do
+    xclip -selection clipboard -o >"$work/clipboard.csv" 2>/dev/null || true
+    cmp -s "$work/clipboard.csv" "$work/table.csv" && break
+    sleep 0.1
+done
+cmp -s "$work/clipboard.csv" "$work/table.csv" ||
+    fail "Copy table from the chart's context menu did not copy the table: $(head -c 200 "$work/clipboard.csv")"
 
 # A resize draws the chart again for the new chart area (the window is resized through X, as a
 # window manager would); an area one column wide shows plain silver.
