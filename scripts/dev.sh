@@ -7,6 +7,9 @@
 #                         RATIOWISE_FUZZ_SECONDS, 60)
 #   scripts/dev.sh web    install what is missing, build the web page into build-web/site and
 #                         serve it at http://127.0.0.1:8000/ (port: RATIOWISE_WEB_PORT)
+#   scripts/dev.sh windows         install what is missing, cross-build the Windows programs
+#                                  (ratiowise.exe, ratiowise-cli.exe) and their packages
+#                                  (ratiowise-windows-x64.zip, .msi) into build-windows
 #   scripts/dev.sh package         build the Debian package, install it, try it, remove it
 #   scripts/dev.sh fuzz [SECONDS]   only the fuzz targets, for longer runs
 #   scripts/dev.sh bench  install what is missing, then scripts/bench.sh: Release build, every
@@ -43,6 +46,9 @@ PACKAGES=(
     clang libclang-rt-14-dev
     g++-aarch64-linux-gnu qemu-user
     emscripten googletest nodejs chromium chromium-driver python3-selenium
+    # The Windows cross build and its tests: mingw-w64 (posix threads), wine, the installer's
+    # builder (msitools, wixl) and the clipboard reader of the window's test under wine.
+    g++-mingw-w64-x86-64-posix wine wine64 msitools wixl xclip
 )
 # The libraries of the 64-bit ARM build, from Debian's arm64 architecture (multiarch).
 ARM64_PACKAGES=(libgtest-dev libpng-dev zlib1g-dev)
@@ -239,6 +245,14 @@ web_tests() {
     ctest --test-dir "$BUILD-web" --output-on-failure -j"$JOBS"
 }
 
+# The Windows programs cross-built by mingw-w64 with their packages, the zip and the MSI
+# (cmake/WindowsPackaging.cmake); the tree's tests run them under wine against the native
+# ratiowise-cli in $BUILD.
+windows_build() {
+    cmake --preset windows -B "$BUILD-windows" -DRATIOWISE_NATIVE_CLI="$BUILD/bin/ratiowise-cli"
+    cmake --build "$BUILD-windows" -j"$JOBS"
+}
+
 # libFuzzer targets, each for a bounded time from the corpus kept in fuzz/corpus (new inputs go
 # to a scratch copy, so the tree stays as it is).
 fuzz() {
@@ -301,13 +315,19 @@ package)
     build
     package_test
     ;;
+windows)
+    install_missing
+    windows_build
+    echo "dev.sh: $BUILD-windows/bin/ratiowise.exe, $BUILD-windows/bin/ratiowise-cli.exe,"
+    echo "        $BUILD-windows/ratiowise-windows-x64.zip, $BUILD-windows/ratiowise-windows-x64.msi"
+    ;;
 bench)
     install_missing
     shift
     exec "$ROOT/scripts/bench.sh" "$@"
     ;;
 *)
-    echo "usage: scripts/dev.sh run|test|web|package|bench|fuzz [SECONDS]" >&2
+    echo "usage: scripts/dev.sh run|test|web|windows|package|bench|fuzz [SECONDS]" >&2
     exit 2
     ;;
 esac

@@ -1,5 +1,7 @@
 #include "gui/Fonts.h"
 
+#include "form/Layout.h"
+
 #include <QStringList>
 
 void InstallFontSubstitutes() {
@@ -9,8 +11,10 @@ void InstallFontSubstitutes() {
         const QStringList sans = {QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans"),
                                   QStringLiteral("Noto Sans"), QStringLiteral("FreeSans"),
                                   QStringLiteral("Nimbus Sans")};
-        QFont::insertSubstitutions(QStringLiteral("MS Sans Serif"), sans);
-        QFont::insertSubstitutions(QStringLiteral("Arial"), sans);
+        for (const auto face : {ratiowise::form::Face::Window, ratiowise::form::Face::Control}) {
+            QFont::insertSubstitutions(QString::fromLatin1(ratiowise::form::FaceOf(face).family),
+                                       sans);
+        }
         return true;
     }();
     Q_UNUSED(installed);
@@ -18,16 +22,17 @@ void InstallFontSubstitutes() {
 
 QFont WindowFont() {
     InstallFontSubstitutes();
-    QFont font(QStringLiteral("MS Sans Serif"));
+    QFont font(QString::fromLatin1(ratiowise::form::FaceOf(ratiowise::form::Face::Window).family));
     font.setStyleHint(QFont::SansSerif);
-    font.setPointSize(8);
+    font.setPointSize(8); // a character height of 11 pixels at 96 dpi
     return font;
 }
 
 QFont ControlFont() {
     InstallFontSubstitutes();
-    QFont font(QStringLiteral("Arial"));
+    const ratiowise::form::FaceInfo face = ratiowise::form::FaceOf(ratiowise::form::Face::Control);
+    QFont font(QString::fromLatin1(face.family));
     font.setStyleHint(QFont::SansSerif);
-    font.setPixelSize(11);
+    font.setPixelSize(-face.height);
     return font;
 }

@@ -1,13 +1,12 @@
 #include "gui/MainForm.h"
 
-#include "chart/Chart.h"
 #include "form/Layout.h"
+#include "form/Texts.h"
 #include "gui/Accessibility.h"
 #include "gui/Fonts.h"
 #include "gui/Locale.h"
 #include "gui/MoreOptForm.h"
 #include "text/Readout.h"
-#include "text/Table.h"
 
 #include <QAction>
 #include <QApplication>
@@ -72,6 +71,12 @@ constexpr Member Members[] = {
     &TfrmMain::editHTTMin,  &TfrmMain::Label16,     &TfrmMain::editMaxMult, &TfrmMain::Button1,
 };
 static_assert(std::size(Members) == form::ComponentCount, "one member for each row");
+
+// The widget made for row `row` of the layout.
+QWidget* WidgetOf(const TfrmMain& window, int row) {
+    return std::visit([&window](auto member) -> QWidget* { return window.*member; },
+                      Members[static_cast<std::size_t>(row)]);
+}
 
 QColor ToQColor(TColor color) {
     return QColor::fromRgb(PixelFromColor(color));
@@ -202,11 +207,8 @@ void TfrmMain::BuildControls() {
     Button1->installEventFilter(this);
     connect(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
 
-    const auto widgetAt = [this](int row) {
-        return std::visit([this](auto member) -> QWidget* { return this->*member; }, Members[row]);
-    };
     for (int k = 0; k < FieldCount; ++k) {
-        fields_[k] = qobject_cast<QLineEdit*>(widgetAt(form::FieldComponent(k)));
+        fields_[k] = qobject_cast<QLineEdit*>(WidgetOf(*this, form::FieldComponent(k)));
     }
     for (QLineEdit* edit : fields_) {
         edit->installEventFilter(this);
@@ -217,7 +219,7 @@ void TfrmMain::BuildControls() {
     // first field; nothing else in the window takes the focus.
     QWidget* previous = nullptr;
     for (const int row : form::TabSequence()) {
-        QWidget* const next = widgetAt(row);
+        QWidget* const next = WidgetOf(*this, row);
         if (previous != nullptr) {
             setTabOrder(previous, next);
         }
@@ -230,35 +232,26 @@ void TfrmMain::BuildControls() {
 // their name, so a screen reader reads the current values, and say what they read in their
 // description.
 void TfrmMain::DescribeControls() {
-    QLabel* const captions[FieldCount] = {Label2, Label3,  Label4,  Label16, Label6,  Label7,
-                                          Label8, Label10, Label11, Label12, Label14, Label15};
     for (int k = 0; k < FieldCount; ++k) {
-        fields_[k]->setAccessibleName(QString::fromUtf8(Fields[k].group) + QLatin1Char(' ') +
-                                      QString::fromUtf8(Fields[k].caption));
-        captions[k]->setBuddy(fields_[k]);
+        fields_[k]->setAccessibleName(QString::fromStdString(form::FieldAccessibleName(k)));
+        qobject_cast<QLabel*>(WidgetOf(*this, form::FieldCaptionLabel(k)))->setBuddy(fields_[k]);
     }
-
-    lblHTT->setAccessibleDescription(QStringLiteral("HTT under the cursor"));
-    lblLDT->setAccessibleDescription(QStringLiteral("LDT clock and multiplier under the cursor"));
-    lblCPU->setAccessibleDescription(QStringLiteral("CPU clock and multiplier under the cursor"));
-    lblMem->setAccessibleDescription(QStringLiteral("Memory clock and ratio under the cursor"));
-
-    Image1->setAccessibleName(QStringLiteral("Chart"));
-    Image1->setAccessibleDescription(
-        QStringLiteral("CPU (red), memory (green) and LDT (blue) clocks across the HTT range; "
-                       "white columns meet all three minimums. Move the mouse over the chart to "
-                       "read the values under it in the readout below."));
-    Panel2->setAccessibleName(QStringLiteral("Settings"));
-    Panel1->setAccessibleName(QStringLiteral("Readout"));
-    Button1->setAccessibleDescription(
-        QStringLiteral("Shows or hides the memory ratios and LDT multipliers that may be used"));
+    for (const form::AccessibleInfo& info : form::AccessibleTexts) {
+        QWidget* const widget = WidgetOf(*this, form::IndexOf(info.component));
+        if (info.name != nullptr) {
+            widget->setAccessibleName(QString::fromUtf8(info.name));
+        }
+        if (info.description != nullptr) {
+            widget->setAccessibleDescription(QString::fromUtf8(info.description));
+        }
+    }
 }
 
 void TfrmMain::FormCreate() {
     // The chart area fills what the two panels leave free, from now on and at every resize.
     AlignControls();
     // The bitmap starts empty: the first pass's redraw renders nothing, the first resize does.
-    ChartBitmap.Resize(0, 0);
+    Form.ResizeChart(0, 0);
     ConfigChanged();
     OptionsForm = new TfrmMoreOptions(this);
     // Every change of a box in the options window redraws the chart, its flag already written.
@@ -293,8 +286,8 @@ void TfrmMain::resizeEvent(QResizeEvent* event) {
 // column is a chart column of its own, so the curves are as sharp as the text around them.
 void TfrmMain::FormResize() {
     chartScale_ = Image1->devicePixelRatio();
-    ChartBitmap.Resize(DevicePixels(Image1->width(), chartScale_),
-                       DevicePixels(Image1->height(), chartScale_));
+    Form.ResizeChart(DevicePixels(Image1->width(), chartScale_),
+                     DevicePixels(Image1->height(), chartScale_));
     Redraw();
 }
 
@@ -313,13 +306,7 @@ bool TfrmMain::event(QEvent* event) {
 }
 
 void TfrmMain::Redraw() {
-    ++redrawCount_;
-    const std::int32_t w = ChartBitmap.Width();
-    const std::int32_t h = ChartBitmap.Height();
-    // A chart needs two columns at least; a narrower area shows plain silver and costs nothing.
-    if (w >= 2) {
-        DrawChart(ChartBitmap, w, h, Limits);
-    }
+    Form.Redraw();
     EnableChartActions();
     update(Image1->geometry());
 }
@@ -334,7 +321,7 @@ void TfrmMain::paintEvent(QPaintEvent* event) {
 void TfrmMain::FormPaint() {
     QPainter painter(this);
     const QRect area = Image1->geometry();
-    if (ChartBitmap.Width() < 2) {
+    if (!Form.ChartDrawn()) {
         painter.fillRect(area, QColor::fromRgb(SilverPixel));
         return;
     }
@@ -344,37 +331,35 @@ void TfrmMain::FormPaint() {
 }
 
 void TfrmMain::Image1MouseMove(std::int64_t X, std::int64_t /*Y*/) {
-    const std::int32_t width = ChartBitmap.Width();
-    if (width < 2) {
-        return; // no column mapping for an area this narrow
+    const std::optional<ReadoutTexts> texts = Form.ReadoutAt(X, separator_);
+    if (!texts) {
+        return;
     }
-    const ReadoutTexts texts = ReadoutAt(Limits, X, width, separator_);
     for (auto [label, text] :
-         {std::pair{lblHTT, &texts.lblHTT}, std::pair{lblLDT, &texts.lblLDT},
-          std::pair{lblCPU, &texts.lblCPU}, std::pair{lblMem, &texts.lblMem}}) {
+         {std::pair{lblHTT, &texts->lblHTT}, std::pair{lblLDT, &texts->lblLDT},
+          std::pair{lblCPU, &texts->lblCPU}, std::pair{lblMem, &texts->lblMem}}) {
         label->setText(QString::fromStdString(*text));
         label->adjustSize();
     }
 }
 
 bool TfrmMain::ConfigChanged() {
-    if (inSettingsPass_) {
+    if (Form.InSettingsPass()) {
         return false;
     }
-    inSettingsPass_ = true;
     FieldTexts texts;
     for (int k = 0; k < FieldCount; ++k) {
         texts[k] = fields_[k]->text().toStdString();
     }
-    const SettingsPassResult result = RunSettingsPass(texts, Limits);
-    if (!result.ok) {
-        ShowError(QString::fromUtf8(Fields[result.failedField].message));
-        inSettingsPass_ = false;
+    const form::PassOutcome outcome = Form.SettingsPass(
+        texts, [this](const std::string& message) { ShowError(QString::fromStdString(message)); });
+    if (!outcome.ok) {
         return false;
     }
-    editMaxMult->setText(QString::fromStdString(result.maxMultText));
-    inSettingsPass_ = false;
-    Redraw();
+    editMaxMult->setText(QString::fromStdString(outcome.maxMultText));
+    if (outcome.redraw) {
+        Redraw();
+    }
     return true;
 }
 
@@ -382,7 +367,8 @@ bool TfrmMain::ConfigChanged() {
 // When it closes, the activation and the focus go back where they were.
 void TfrmMain::ShowError(const QString& message) {
     const QPointer<QWidget> focused = QApplication::focusWidget();
-    QMessageBox box(QMessageBox::NoIcon, QStringLiteral("Error"), message, QMessageBox::Ok, this);
+    QMessageBox box(QMessageBox::NoIcon, QString::fromUtf8(form::ErrorCaption), message,
+                    QMessageBox::Ok, this);
     box.setFont(WindowFont()); // a window of its own: it would take the application's font
     box.setWindowModality(Qt::ApplicationModal);
     box.button(QMessageBox::Ok)->setIcon(QIcon()); // a plain OK button, as in a system box
@@ -400,14 +386,19 @@ void TfrmMain::ReturnFocus(QWidget* focused) {
 }
 
 void TfrmMain::editConfigKeyDown(QLineEdit* /*Sender*/, int Key) {
-    if (Key == 13) {
+    switch (form::ActionForKey(Key)) {
+    case form::KeyAction::SettingsPass:
         ConfigChanged();
-    }
-    if (Key == 27) {
-        const FieldTexts texts = EscapeTexts(Limits);
+        break;
+    case form::KeyAction::WriteBackTexts: {
+        const FieldTexts texts = Form.EscapeTexts();
         for (int k = 0; k < FieldCount; ++k) {
             fields_[k]->setText(QString::fromStdString(texts[k]));
         }
+        break;
+    }
+    case form::KeyAction::None:
+        break;
     }
 }
 
@@ -418,33 +409,35 @@ void TfrmMain::Button1Click() {
 void TfrmMain::BuildChartMenu() {
     // Window-wide shortcuts: they work wherever the focus is in the window (a field or the
     // button), as the chart area itself takes no focus.
-    const auto makeAction = [this](const char* text, const char* description,
-                                   const QList<QKeySequence>& keys, void (TfrmMain::*slot)()) {
-        auto* action = new QAction(QString::fromUtf8(text), this);
+    // The copy and save actions take the platform's own keys for copying and saving (Ctrl+C
+    // and Ctrl+S, and whatever else the desktop binds to them); Copy table has its shortcut.
+    const auto makeAction = [this](form::ChartAction which, const QList<QKeySequence>& keys,
+                                   void (TfrmMain::*slot)()) {
+        const form::ChartActionInfo& info = form::InfoOf(which);
+        auto* action = new QAction(QString::fromUtf8(info.text), this);
+        action->setObjectName(QString::fromLatin1(info.name));
         action->setShortcuts(keys);
         action->setShortcutContext(Qt::WindowShortcut);
-        action->setStatusTip(QString::fromUtf8(description));
-        action->setToolTip(QString::fromUtf8(description));
+        action->setStatusTip(QString::fromUtf8(info.description));
+        action->setToolTip(QString::fromUtf8(info.description));
         connect(action, &QAction::triggered, this, [this, slot] { (this->*slot)(); });
         addAction(action);
         return action;
     };
-    actCopyChart = makeAction("Copy chart", "Copies the chart as a picture",
+    actCopyChart = makeAction(form::ChartAction::CopyChart,
                               QKeySequence::keyBindings(QKeySequence::Copy), &TfrmMain::CopyChart);
-    actCopyChart->setObjectName(QStringLiteral("actCopyChart"));
     actSaveChart =
-        makeAction("Save chart as\u2026", "Saves the chart as a PNG picture",
-                   QKeySequence::keyBindings(QKeySequence::Save), &TfrmMain::SaveChartAs);
-    actSaveChart->setObjectName(QStringLiteral("actSaveChart"));
+        makeAction(form::ChartAction::SaveChart, QKeySequence::keyBindings(QKeySequence::Save),
+                   &TfrmMain::SaveChartAs);
     actCopyTable = makeAction(
-        "Copy table",
-        "Copies the chart's columns as a CSV table: the HTT, the operating point and the readout",
-        {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C)}, &TfrmMain::CopyTable);
-    actCopyTable->setObjectName(QStringLiteral("actCopyTable"));
+        form::ChartAction::CopyTable,
+        {QKeySequence(QString::fromLatin1(form::InfoOf(form::ChartAction::CopyTable).shortcut.text),
+                      QKeySequence::PortableText)},
+        &TfrmMain::CopyTable);
 
-    ChartMenu = new QMenu(QStringLiteral("Chart"), this);
-    ChartMenu->setObjectName(QStringLiteral("ChartMenu"));
-    ChartMenu->setAccessibleName(QStringLiteral("Chart"));
+    ChartMenu = new QMenu(QString::fromUtf8(form::ChartMenuTitle), this);
+    ChartMenu->setObjectName(QString::fromLatin1(form::ChartMenuName));
+    ChartMenu->setAccessibleName(QString::fromUtf8(form::ChartMenuTitle));
     // A popup is a window of its own and takes the application's font, not this window's.
     ChartMenu->setFont(WindowFont());
     ChartMenu->addAction(actCopyChart);
@@ -457,12 +450,13 @@ void TfrmMain::BuildChartMenu() {
             [this](const QPoint& pos) { ChartMenu->popup(Image1->mapToGlobal(pos)); });
 
     AskSavePath = [this] {
-        QFileDialog dialog(this, QStringLiteral("Save chart as"));
+        QFileDialog dialog(this, QString::fromUtf8(form::SaveDialogTitle));
         dialog.setFont(WindowFont());
         dialog.setAcceptMode(QFileDialog::AcceptSave);
-        dialog.setNameFilter(QStringLiteral("PNG picture (*.png)"));
-        dialog.setDefaultSuffix(QStringLiteral("png"));
-        dialog.selectFile(QStringLiteral("ratiowise-chart.png"));
+        dialog.setNameFilter(QStringLiteral("%1 (%2)").arg(
+            QString::fromUtf8(form::SaveFilterName), QString::fromUtf8(form::SaveFilterPattern)));
+        dialog.setDefaultSuffix(QString::fromUtf8(form::SaveDefaultSuffix));
+        dialog.selectFile(QString::fromUtf8(form::SaveDefaultName));
         return dialog.exec() == QDialog::Accepted ? dialog.selectedFiles().value(0) : QString();
     };
 }
@@ -470,7 +464,7 @@ void TfrmMain::BuildChartMenu() {
 // There is a chart to copy or save once the chart area is two columns wide; a narrower area
 // shows plain silver.
 void TfrmMain::EnableChartActions() {
-    const bool drawn = ChartBitmap.Width() >= 2 && ChartBitmap.Height() >= 1;
+    const bool drawn = Form.ChartDrawn();
     for (QAction* action : {actCopyChart, actSaveChart, actCopyTable}) {
         action->setEnabled(drawn);
     }
@@ -544,15 +538,14 @@ bool TfrmMain::SaveChart(const QString& path) {
     if (reason.isEmpty()) {
         return true;
     }
-    ShowError(QStringLiteral("Cannot save the chart as \"%1\": %2")
-                  .arg(QDir::toNativeSeparators(path), reason));
+    ShowError(QString::fromStdString(form::SaveErrorMessage(
+        QDir::toNativeSeparators(path).toStdString(), reason.toStdString())));
     return false;
 }
 
 void TfrmMain::CopyTable() {
     if (actCopyTable->isEnabled()) {
-        QGuiApplication::clipboard()->setText(
-            QString::fromStdString(TableCsv(Limits, ChartBitmap.Width(), separator_)));
+        QGuiApplication::clipboard()->setText(QString::fromStdString(Form.TableCsv(separator_)));
     }
 }
 
@@ -678,7 +671,7 @@ void TfrmMain::FieldLeft(QWidget* old, QWidget* now) {
     QWidget* const field = leavingField_;
     leavingField_ = nullptr;
     if (field == nullptr || old != field || now == nullptr || now->window() != this ||
-        inSettingsPass_) {
+        Form.InSettingsPass()) {
         return;
     }
     if (!ConfigChanged() && leaveReason_ == Qt::MouseFocusReason) {

@@ -1,10 +1,12 @@
 // The main window: the settings panel on the left, the readout strip at the bottom and the chart
-// area filling the rest. The window stays thin: the settings pass, the readout texts and the
-// chart are the core's plain functions; the window only moves texts and pixels between them and
-// the screen.
+// area filling the rest. The window stays thin: its layout (form/Layout.h), its behaviour
+// (form::MainWindow: the settings pass, the keys, the chart, the readout) and its texts
+// (form/Texts.h) are the toolkit-free form layer's; the window only moves texts and pixels
+// between them and the screen.
 #pragma once
 
 #include "chart/Raster.h"
+#include "form/MainWindow.h"
 #include "model/FrequencyModel.h"
 #include "text/Settings.h"
 
@@ -70,10 +72,12 @@ class TfrmMain : public QWidget {
     QLineEdit* editMaxMult = nullptr;
     QPushButton* Button1 = nullptr;
 
-    // The twelve settings; only the settings pass writes them.
-    ratiowise::TuningLimits Limits;
-    // The last rendered chart, at the chart area's size.
-    ratiowise::Raster ChartBitmap;
+    // The window's behaviour and state, without the toolkit.
+    ratiowise::form::MainWindow Form;
+    // The twelve settings (Form's); only the settings pass writes them.
+    ratiowise::TuningLimits& Limits = Form.Limits();
+    // The last rendered chart (Form's), at the chart area's size in device pixels.
+    ratiowise::Raster& ChartBitmap = Form.Chart();
     // The options window, created hidden with this window as its owner.
     TfrmMoreOptions* OptionsForm = nullptr;
 
@@ -117,7 +121,7 @@ class TfrmMain : public QWidget {
     // The fields in the order the settings pass reads them (and the tab order).
     const std::array<QLineEdit*, ratiowise::FieldCount>& ConfigFields() const { return fields_; }
     // How many times Redraw ran since the window was created.
-    int RedrawCount() const { return redrawCount_; }
+    int RedrawCount() const { return Form.RedrawCount(); }
     // The decimal separator of the user's locale, used by the readout.
     const std::string& DecimalSeparator() const { return separator_; }
     // Device pixels per layout pixel at which ChartBitmap was last sized: 1 on a plain screen,
@@ -151,10 +155,6 @@ class TfrmMain : public QWidget {
     std::array<QLineEdit*, ratiowise::FieldCount> fields_{};
     std::string separator_ = ".";
     qreal chartScale_ = 1;
-    int redrawCount_ = 0;
-    // Set while the settings pass runs (and its error box is open), so that the focus changes
-    // caused by the box do not start another pass.
-    bool inSettingsPass_ = false;
     // Set when a mouse press moved the focus out of a field and the pass showed an error box:
     // the box has taken that click, so its press is not delivered afterwards.
     bool swallowPress_ = false;

@@ -1,10 +1,10 @@
 #include "gui/MoreOptForm.h"
 
 #include "form/Layout.h"
+#include "form/MainWindow.h"
 #include "gui/Accessibility.h"
 #include "gui/Fonts.h"
 #include "gui/Locale.h"
-#include "model/FrequencyModel.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -66,12 +66,11 @@ void TfrmMoreOptions::FormCreate() {
     struct Column {
         form::Column column;
         QLabel* caption;
-        unsigned char* flags;
         void (TfrmMoreOptions::*handler)(QCheckBox*);
     };
     const Column columns[] = {
-        {form::Column::Ratios, lblRatios, RatioEnabled, &TfrmMoreOptions::RatioCheckClick},
-        {form::Column::LDTMults, lblLDTMults, LDTMultEnabled, &TfrmMoreOptions::LDTMultCheckClick},
+        {form::Column::Ratios, lblRatios, &TfrmMoreOptions::RatioCheckClick},
+        {form::Column::LDTMults, lblLDTMults, &TfrmMoreOptions::LDTMultCheckClick},
     };
     for (const Column& column : columns) {
         const form::OptionsColumn& info = form::ColumnOf(column.column);
@@ -81,7 +80,7 @@ void TfrmMoreOptions::FormCreate() {
             box = new QCheckBox(this);
             box->setObjectName(BoxName(column.column, k));
             box->setText(BoxCaption(column.column, k));
-            box->setChecked(column.flags[k] != 0);
+            box->setChecked(form::OptionFlag(column.column, k));
             box->setProperty("Tag", k);
             box->setAccessibleDescription(QString::fromUtf8(info.description));
             box->setFont(column.caption->font());
@@ -106,12 +105,13 @@ void TfrmMoreOptions::FormCreate() {
 }
 
 void TfrmMoreOptions::RatioCheckClick(QCheckBox* Sender) {
-    RatioEnabled[Sender->property("Tag").toInt()] = Sender->isChecked() ? 1 : 0;
+    form::SetOptionFlag(form::Column::Ratios, Sender->property("Tag").toInt(), Sender->isChecked());
     emit EnabledSetsChanged();
 }
 
 void TfrmMoreOptions::LDTMultCheckClick(QCheckBox* Sender) {
-    LDTMultEnabled[Sender->property("Tag").toInt()] = Sender->isChecked() ? 1 : 0;
+    form::SetOptionFlag(form::Column::LDTMults, Sender->property("Tag").toInt(),
+                        Sender->isChecked());
     emit EnabledSetsChanged();
 }
 
@@ -139,7 +139,7 @@ void TfrmMoreOptions::showEvent(QShowEvent* event) {
 }
 
 void TfrmMoreOptions::CaptionLDTMults() {
-    for (int k = 0; k < LDTMultCount; ++k) {
+    for (int k = 0; k < form::ColumnOf(form::Column::LDTMults).count; ++k) {
         if (auto* box = findChild<QCheckBox*>(BoxName(form::Column::LDTMults, k))) {
             box->setText(BoxCaption(form::Column::LDTMults, k));
             box->adjustSize();

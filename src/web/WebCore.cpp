@@ -1,10 +1,13 @@
 // The core as the web page sees it, through embind: the settings pass, the texts Escape writes
 // back, the enabled flags, the chart rendered into RGBA bytes for a canvas, the readout texts
-// and the table. The page moves these texts and pixels and computes nothing itself.
+// and the table. The pass, the texts Escape writes back and the options' captions are the
+// windows' own (form::MainWindow, form/Layout.h). The page moves these texts and pixels and
+// computes nothing itself.
 #include "chart/Chart.h"
 #include "chart/Raster.h"
+#include "form/Layout.h"
+#include "form/MainWindow.h"
 #include "model/FrequencyModel.h"
-#include "text/NumberText.h"
 #include "text/Readout.h"
 #include "text/Settings.h"
 #include "text/Table.h"
@@ -43,7 +46,10 @@ val TextsToArray(const FieldTexts& texts) {
 // process-wide tables, as in the window.
 class Session {
   public:
-    Session() : limits_(DefaultTuningLimits()) { ResetEnabledFlags(); }
+    Session() {
+        window_.Limits() = DefaultTuningLimits();
+        ResetEnabledFlags();
+    }
 
     // The twelve fields in pass order: component name, initial text, error message, group,
     // caption and command-line option.
@@ -72,18 +78,18 @@ class Session {
         for (int i = 0; i < FieldCount; ++i) {
             read[static_cast<std::size_t>(i)] = i < length ? texts[i].as<std::string>() : "";
         }
-        const SettingsPassResult result = RunSettingsPass(read, limits_);
+        // The page shows the error itself (and starts no pass while it is shown).
+        const form::PassOutcome result = window_.SettingsPass(read, nullptr);
         val out = val::object();
         out.set("ok", result.ok);
         out.set("failedField", result.failedField);
-        out.set("message", result.ok ? std::string()
-                                     : std::string(ratiowise::Fields[result.failedField].message));
+        out.set("message", result.message);
         out.set("maxMultText", result.maxMultText);
         return out;
     }
 
     // What Escape writes back into the twelve fields.
-    val EscapeTexts() const { return TextsToArray(ratiowise::EscapeTexts(limits_)); }
+    val EscapeTexts() const { return TextsToArray(window_.EscapeTexts()); }
 
     std::string RatioBits() const { return EnabledFlagsText(RatioEnabled, RatioCount); }
     std::string LDTMultBits() const { return EnabledFlagsText(LDTMultEnabled, LDTMultCount); }
@@ -99,14 +105,14 @@ class Session {
     static val RatioCaptions() {
         val captions = val::array();
         for (int k = 0; k < RatioCount; ++k) {
-            captions.set(k, std::string(RatioNames[k]));
+            captions.set(k, form::OptionBoxCaption(form::Column::Ratios, k, "."));
         }
         return captions;
     }
     static val LDTMultCaptions(const std::string& separator) {
         val captions = val::array();
         for (int k = 0; k < LDTMultCount; ++k) {
-            captions.set(k, FormatFixed(LDTMults[k], 4, 1, separator) + "x");
+            captions.set(k, form::OptionBoxCaption(form::Column::LDTMults, k, separator));
         }
         return captions;
     }
@@ -121,7 +127,7 @@ class Session {
             return val(emscripten::typed_memory_view(std::size_t{0}, EmptyBytes));
         }
         raster_.Resize(width, height);
-        DrawChart(raster_, width, height, limits_);
+        DrawChart(raster_, width, height, window_.Limits());
         const std::size_t count =
             static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
         rgba_.resize(count);
@@ -145,7 +151,7 @@ class Session {
             return out;
         }
         const std::int64_t column = x < 0 ? 0 : (x > width - 1 ? width - 1 : x);
-        const ReadoutTexts texts = ReadoutAt(limits_, column, width, separator);
+        const ReadoutTexts texts = ReadoutAt(window_.Limits(), column, width, separator);
         out.set("lblHTT", texts.lblHTT);
         out.set("lblLDT", texts.lblLDT);
         out.set("lblCPU", texts.lblCPU);
@@ -158,18 +164,20 @@ class Session {
         if (width < 1 || width > MaxSide) {
             return std::string();
         }
-        return ratiowise::TableCsv(limits_, width, separator);
+        return ratiowise::TableCsv(window_.Limits(), width, separator);
     }
 
     // The HTT axis under the chart: the column of an HTT, and the ends of the range.
     double ColumnOfHTT(double HTT, int width) const {
-        return static_cast<double>(HTTToColumn(limits_, width, HTT, 0));
+        return static_cast<double>(HTTToColumn(window_.Limits(), width, HTT, 0));
     }
-    double HTTMin() const { return limits_.HTTMin; }
-    double HTTMax() const { return limits_.HTTMax; }
+    double HTTMin() const { return window_.Limits().HTTMin; }
+    double HTTMax() const { return window_.Limits().HTTMax; }
 
   private:
-    TuningLimits limits_;
+    // The window's behaviour: the settings and the pass. The page draws on its own raster, as
+    // it draws a chart one column wide too, where the window shows plain silver.
+    form::MainWindow window_;
     Raster raster_;
     std::vector<std::uint32_t> rgba_; // the canvas's RGBA bytes, a word a pixel
 };
