@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <new>
 #include <vector>
 
 namespace ratiowise::cli {
@@ -142,14 +143,20 @@ std::optional<ImageFormat> FormatOfFile(std::string_view path) {
 
 #ifdef _WIN32
 
-// The file is written as a whole: a failed write leaves no partial file.
+// The file is written as a whole: a failed write leaves no partial file. The whole file is
+// held in memory first, which a chart near the largest size may not find.
 bool WriteImageFile(const std::string& path, ImageFormat format, const Raster& raster,
                     std::string& error) {
     error.clear();
-    if (format == ImageFormat::Png) {
-        return winsys::SavePng(path, raster, error);
+    try {
+        if (format == ImageFormat::Png) {
+            return winsys::SavePng(path, raster, error);
+        }
+        return winsys::WriteFileReplacing(path, PpmBytes(raster), error);
+    } catch (const std::bad_alloc&) {
+        error = "not enough memory for the file";
+        return false;
     }
-    return winsys::WriteFileReplacing(path, PpmBytes(raster), error);
 }
 
 #else

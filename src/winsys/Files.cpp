@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <new>
 #include <string_view>
 
 namespace ratiowise::winsys {
@@ -67,9 +68,10 @@ std::string SystemErrorText(std::uint32_t code) {
     return text.empty() ? "error " + std::to_string(code) : text;
 }
 
-bool WriteFileReplacing(const std::string& path, std::span<const unsigned char> bytes,
-                        std::string& error) {
-    error.clear();
+namespace {
+
+bool WriteReplacing(const std::string& path, std::span<const unsigned char> bytes,
+                    std::string& error) {
     const std::wstring target = WideFromUtf8(path);
     if (target.empty()) {
         SetLastError(ERROR_INVALID_NAME);
@@ -112,6 +114,19 @@ bool WriteFileReplacing(const std::string& path, std::span<const unsigned char> 
     }
     file.Keep();
     return true;
+}
+
+} // namespace
+
+bool WriteFileReplacing(const std::string& path, std::span<const unsigned char> bytes,
+                        std::string& error) {
+    error.clear();
+    try {
+        return WriteReplacing(path, bytes, error);
+    } catch (const std::bad_alloc&) {
+        error = "not enough memory";
+        return false;
+    }
 }
 
 } // namespace ratiowise::winsys

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <new>
 
 namespace ratiowise::winsys {
 
@@ -125,9 +126,7 @@ bool Encode(const Raster& raster, IStream* stream, std::string& error) {
            !Failed(encoder->Commit(), "finish the file", error);
 }
 
-} // namespace
-
-bool EncodePng(const Raster& raster, std::vector<unsigned char>& png, std::string& error) {
+bool EncodeInMemory(const Raster& raster, std::vector<unsigned char>& png, std::string& error) {
     error.clear();
     png.clear();
     if (raster.Width() <= 0 || raster.Height() <= 0) {
@@ -161,6 +160,18 @@ bool EncodePng(const Raster& raster, std::vector<unsigned char>& png, std::strin
                static_cast<const unsigned char*>(bytes) + size);
     GlobalUnlock(memory);
     return true;
+}
+
+} // namespace
+
+bool EncodePng(const Raster& raster, std::vector<unsigned char>& png, std::string& error) {
+    try {
+        return EncodeInMemory(raster, png, error);
+    } catch (const std::bad_alloc&) {
+        png.clear();
+        error = "not enough memory for the PNG file";
+        return false;
+    }
 }
 
 bool SavePng(const std::string& path, const Raster& raster, std::string& error) {
