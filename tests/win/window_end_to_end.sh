@@ -158,8 +158,8 @@ chart_matches "$default" || fail "default chart"
 no_error_box "at start"
 
 # The window's controls as another program sees them (inspect_window.exe): one line each,
-# DEPTH, CLASS, TABSTOP, "LEFT TOP WIDTH HEIGHT" and TEXT, separated by tabs. (The window's own
-# line, depth 0, shows its maximise box where its children show a tab stop.)
+# DEPTH, CLASS, TABSTOP, "LEFT TOP WIDTH HEIGHT", TEXT and TICK, separated by tabs. (The
+# window's own line, depth 0, shows its maximise box where its children show a tab stop.)
 inspect() {
     "$wine_run" "$prefix" "$inspect_exe" TfrmMain 2>"$work/inspect.log" | tr -d '\r' \
         >"$work/controls.txt" || fail "inspect_window.exe: $(cat "$work/inspect.log")"
@@ -175,7 +175,7 @@ rect() {
 # The layout at this DPI: the chart area, and the twelve fields then the button, in this order
 # of the tab stops, each field 49 x 22 at left 72 and right after the label of its caption.
 inspect
-grep -qxF "$(printf '1\tRatiowiseChartArea\t0\t%s\tChart' "$(rect 129 0 559 424)")" \
+grep -qxF "$(printf '1\tRatiowiseChartArea\t0\t%s\tChart\t-' "$(rect 129 0 559 424)")" \
     "$work/controls.txt" || fail "no chart area named Chart at $(rect 129 0 559 424)"
 expected_stops=""
 for row in "Min|24|2200" "Max/Ideal|48|2400" "Graph min|72|2050" "Maximum multiplier|96|10.0" \
