@@ -3,7 +3,8 @@
 #   scripts/dev.sh run    install what is missing, build, start the program
 #   scripts/dev.sh test   install what is missing, build, run every test (also with the
 #                         software extended type forced, the 64-bit ARM build's tests under
-#                         qemu, the package test, the sanitizers, and each fuzz target for
+#                         qemu, the Windows build's under wine, the package test, the
+#                         sanitizers, and each fuzz target for
 #                         RATIOWISE_FUZZ_SECONDS, 60)
 #   scripts/dev.sh web    install what is missing, build the web page into build-web/site and
 #                         serve it at http://127.0.0.1:8000/ (port: RATIOWISE_WEB_PORT)
@@ -253,6 +254,13 @@ windows_build() {
     cmake --build "$BUILD-windows" -j"$JOBS"
 }
 
+# The Windows programs' tests under wine (the core's, the CLI's, the window's, the packages'),
+# with ratiowise-cli.exe compared byte for byte with the native one in $BUILD.
+windows_tests() {
+    windows_build
+    ctest --test-dir "$BUILD-windows" --output-on-failure -j"$JOBS"
+}
+
 # libFuzzer targets, each for a bounded time from the corpus kept in fuzz/corpus (new inputs go
 # to a scratch copy, so the tree stays as it is).
 fuzz() {
@@ -295,6 +303,7 @@ test)
     ctest --test-dir "$BUILD" --output-on-failure -j"$JOBS"
     soft_extended_tests
     aarch64_tests
+    windows_tests
     web_tests
     package_test
     sanitizer_tests

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -180,6 +181,74 @@ TEST_F(CliChartTest, AFailedWriteSaysWhyAndExitsWithStatus2) {
         EXPECT_EQ(run.err,
                   "ratiowise-cli: cannot write '" + out.string() + "': " + c.reason + "\n");
         EXPECT_EQ(run.out, "");
+    }
+}
+
+// A path as the command line takes it: UTF-8, whatever the system's own encoding of names is.
+std::string Utf8(const fs::path& path) {
+    const std::u8string text = path.u8string();
+    return std::string(text.begin(), text.end());
+}
+
+// The names in a folder, sorted.
+std::vector<std::string> Listing(const fs::path& folder) {
+    std::vector<std::string> names;
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder)) {
+        names.push_back(Utf8(entry.path().filename()));
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+TEST_F(CliChartTest, ChartsGoWhereAPathWithAnyLettersSays) {
+    const fs::path folder = TempDir() / fs::path(u8"Übertakten");
+    fs::create_directories(folder);
+    for (const char* name : {"chart.ppm", "kühl.png"}) {
+        SCOPED_TRACE(name);
+        const fs::path out = folder / fs::path(reinterpret_cast<const char8_t*>(name));
+        const testing::CliResult run =
+            testing::RunCli({"chart", "--width=97", "--height=61", "--out=" + Utf8(out)});
+        ASSERT_EQ(run.exitCode, 0) << run.err;
+        ASSERT_TRUE(fs::exists(out));
+    }
+    EXPECT_TRUE(PpmPixels(ReadFile(folder / "chart.ppm"), 97, 61) ==
+                ExpectedRGB(97, 61, DefaultTuningLimits()));
+    const testing::PngPicture picture = testing::ReadPng(folder / fs::path(u8"kühl.png"));
+    ASSERT_TRUE(picture.ok) << picture.message;
+    EXPECT_TRUE(picture.rgb == ExpectedRGB(97, 61, DefaultTuningLimits()));
+
+    // The message names the path as it was given.
+    const std::string missing = Utf8(folder / "nowhere" / "chart.png");
+    const testing::CliResult run =
+        testing::RunCli({"chart", "--width=9", "--height=9", "--out=" + missing});
+    EXPECT_EQ(run.exitCode, 2);
+    EXPECT_EQ(run.err.rfind("ratiowise-cli: cannot write '" + missing + "': ", 0), 0u) << run.err;
+}
+
+// A chart replaces the file that is there; a write that fails leaves the folder as it was, with
+// no partial or temporary file.
+TEST_F(CliChartTest, AFileIsReplacedWholeOrLeftAsItWas) {
+    const fs::path& dir = TempDir();
+    const fs::path out = dir / "chart.ppm";
+    {
+        std::ofstream old(out, std::ios::binary);
+        old << "an older file, longer than the chart that replaces it: " << std::string(200, 'x');
+    }
+    const testing::CliResult run =
+        testing::RunCli({"chart", "--width=5", "--height=4", "--out=" + Utf8(out)});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_TRUE(PpmPixels(ReadFile(out), 5, 4) == ExpectedRGB(5, 4, DefaultTuningLimits()));
+
+    fs::create_directories(dir / "folder.png");
+    const std::vector<std::string> before = Listing(dir);
+    for (const fs::path& target : {dir / "folder.png", dir / "nowhere" / "chart.png"}) {
+        SCOPED_TRACE(Utf8(target));
+        const testing::CliResult failed =
+            testing::RunCli({"chart", "--width=50", "--height=50", "--out=" + Utf8(target)});
+        EXPECT_EQ(failed.exitCode, 2);
+        EXPECT_NE(failed.err.find("cannot write"), std::string::npos) << failed.err;
+        EXPECT_EQ(Listing(dir), before);
+        EXPECT_TRUE(fs::is_empty(dir / "folder.png"));
     }
 }
 

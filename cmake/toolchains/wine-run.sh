@@ -3,9 +3,9 @@
 #   wine-run.sh PREFIX PROGRAM.exe [ARGUMENTS...]
 # The prefix is made on first use (about 10 s; a lock keeps parallel first uses from making it
 # twice). wine's own messages are switched off (WINEDEBUG=-all), so the program's standard
-# output and error are its own. `wine-run.sh PREFIX --server SECONDS` starts a wineserver that
-# stays for SECONDS after its last program ends, so that a run of tests does not pay wine's
-# start each time; `wine-run.sh PREFIX --stop` ends it.
+# output and error are its own. `wine-run.sh PREFIX --server SECONDS` starts a wineserver, and
+# wine's services, that stay for SECONDS after the last program ends, so that a run of tests
+# does not pay wine's start each time; `wine-run.sh PREFIX --stop` ends them.
 set -eu
 
 prefix=$1
@@ -31,8 +31,12 @@ fi
 
 case "${1:-}" in
 --server)
-    # A server that runs already for this prefix stays as it is.
+    # A server that runs already for this prefix stays as it is. The first program of a
+    # session starts wine's own services, which keep the standard output and error they
+    # inherit for as long as the server lives: a program with no output of its own starts
+    # them here, so that no caller waits for the end of pipes that they hold.
     "$wineserver" -p"${2:-60}" 2>/dev/null || true
+    "$wine" cmd.exe /c exit </dev/null >/dev/null 2>&1 || true
     exit 0
     ;;
 --stop)

@@ -6,6 +6,7 @@
 #include "chart/detail/Painting.h"
 #include "chart/detail/Pen.h"
 #include "chart/detail/RowSharing.h"
+#include "extended/ArithmeticGuard.h"
 
 #include <algorithm>
 #include <cmath>
@@ -112,6 +113,12 @@ void PaintShare(const ChartFrame& frame, const Block& block, const ColumnRecord&
 
 std::int64_t HTTToColumn(const TuningLimits& limits, std::int32_t width, double HTT,
                          std::int64_t drawnColumn) {
+    const ArithmeticGuard guard;
+    return detail::HTTToColumnUnderGuard(limits, width, HTT, drawnColumn);
+}
+
+std::int64_t detail::HTTToColumnUnderGuard(const TuningLimits& limits, std::int32_t width,
+                                           double HTT, std::int64_t drawnColumn) {
     const Extended span = Extended(limits.HTTMax) - limits.HTTMin;
     if (span == Extended(0)) {
         return drawnColumn;
@@ -121,12 +128,19 @@ std::int64_t HTTToColumn(const TuningLimits& limits, std::int32_t width, double 
 }
 
 std::int64_t ValueToRow(std::int32_t height, double value, double maximum, double graphMinimum) {
+    const ArithmeticGuard guard;
+    return detail::ValueToRowUnderGuard(height, value, maximum, graphMinimum);
+}
+
+std::int64_t detail::ValueToRowUnderGuard(std::int32_t height, double value, double maximum,
+                                          double graphMinimum) {
     const Extended bottom = Extended(height) - 1;
     const Extended fraction = (Extended(value) - graphMinimum) / (Extended(maximum) - graphMinimum);
     return (std::int64_t{height} - 1) - SaturatedRound(fraction * bottom);
 }
 
 TColor BlendColor(TColor color, TColor target, double weight) {
+    const ArithmeticGuard guard;
     return BlendChannel(color, target, weight, 0) | (color & 0x7F000000u) |
            BlendChannel(color, target, weight, 8) | BlendChannel(color, target, weight, 16);
 }
@@ -138,11 +152,14 @@ TColor BlendColor(TColor color, TColor target, double weight) {
 // inside the rows it took, going through the columns in their order. Every column's record is
 // a pure function of the column and every thread writes only its own rows, so the picture does
 // not depend on which thread did what. Last the pen is left as the last column leaves it.
+// The calling thread and each pool thread hold an ArithmeticGuard while they compute: a pool
+// thread's floating-point modes are its own, whatever the caller's are.
 void DrawChart(Raster& canvas, std::int32_t width, std::int32_t height, const TuningLimits& limits,
                Workers& workers) {
     if (width <= 0) {
         return;
     }
+    const ArithmeticGuard guard;
     const ChartFrame frame(canvas, width, height, limits);
     const std::int64_t threads = workers.Threads() + 1;
     ColumnRecord before = NoColumn; // the column before the first of a block
@@ -151,6 +168,7 @@ void DrawChart(Raster& canvas, std::int32_t width, std::int32_t height, const Tu
                           NewBlockNumber()};
         RowSharing sharing(frame.rasterHeight, threads);
         auto paintShare = [&](std::int64_t thread) {
+            const ArithmeticGuard shareGuard;
             PaintShare(frame, block, before, sharing, thread);
         };
         workers.RunPinned(threads, paintShare);

@@ -33,6 +33,15 @@ std::int64_t HTTToColumn(const TuningLimits& limits, std::int32_t width, double 
 // is not a number, such as an infinite value times a height of 1, counts as 0).
 std::int64_t ValueToRow(std::int32_t height, double value, double maximum, double graphMinimum);
 
+namespace detail {
+// HTTToColumn and ValueToRow for a caller that holds an ArithmeticGuard already: the chart's
+// loops.
+std::int64_t HTTToColumnUnderGuard(const TuningLimits& limits, std::int32_t width, double HTT,
+                                   std::int64_t drawnColumn);
+std::int64_t ValueToRowUnderGuard(std::int32_t height, double value, double maximum,
+                                  double graphMinimum);
+} // namespace detail
+
 // Blends each channel toward the target's: Round((1 - weight) * a + weight * b) in extended
 // precision, capped at 255. Bits 24 to 30 of `color` pass through; bit 31 is cleared.
 TColor BlendColor(TColor color, TColor target, double weight);

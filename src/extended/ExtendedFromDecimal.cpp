@@ -1,5 +1,6 @@
 // Decimal text to extended precision, rounded once from the exact decimal value.
 
+#include "extended/ArithmeticGuard.h"
 #include "extended/Extended.h"
 
 #include <algorithm>
@@ -208,6 +209,8 @@ Extended ExtendedFromDecimal(bool negative, std::string_view digits, long expone
     const SoftExtended value = SoftExtendedFromDecimal(negative, digits, exponent);
     return Extended::FromBits(value.SignExponent(), value.Significand());
 #elif RATIOWISE_NATIVE_EXTENDED
+    // glibc's reader rounds in the current rounding direction.
+    const ArithmeticGuard guard;
     // The C library's reader is correctly rounded to long double; it reads "+0.<digits>e<n>"
     // under the "C" locale, whatever the process's locale is.
     std::string text = negative ? "-0." : "+0.";

@@ -1,10 +1,18 @@
 #include "model/ColumnAxis.h"
 
+#include "extended/ArithmeticGuard.h"
+
 #include <algorithm>
 
 namespace ratiowise {
 
 double ColumnToHTT(const TuningLimits& limits, std::int64_t x, std::int32_t width) {
+    const ArithmeticGuard guard;
+    return detail::ColumnToHTTUnderGuard(limits, x, width);
+}
+
+double detail::ColumnToHTTUnderGuard(const TuningLimits& limits, std::int64_t x,
+                                     std::int32_t width) {
     if (width <= 1) {
         return limits.HTTMin;
     }
@@ -14,6 +22,7 @@ double ColumnToHTT(const TuningLimits& limits, std::int64_t x, std::int32_t widt
 
 void ColumnsToHTT(const TuningLimits& limits, std::int64_t first, int count, std::int32_t width,
                   double* HTT) {
+    const ArithmeticGuard guard;
     if (width <= 1) {
         std::fill(HTT, HTT + count, limits.HTTMin);
         return;

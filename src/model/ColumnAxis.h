@@ -13,6 +13,11 @@ namespace ratiowise {
 // A chart one pixel wide (or narrower) has its column stand for HTTMin.
 double ColumnToHTT(const TuningLimits& limits, std::int64_t x, std::int32_t width);
 
+namespace detail {
+// ColumnToHTT for a caller that holds an ArithmeticGuard already: the chart's loops.
+double ColumnToHTTUnderGuard(const TuningLimits& limits, std::int64_t x, std::int32_t width);
+} // namespace detail
+
 // ColumnToHTT for the `count` columns from `first` on, into HTT[0] to HTT[count - 1].
 void ColumnsToHTT(const TuningLimits& limits, std::int64_t first, int count, std::int32_t width,
                   double* HTT);

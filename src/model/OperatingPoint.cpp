@@ -1,5 +1,6 @@
 #include "model/OperatingPoint.h"
 
+#include "extended/ArithmeticGuard.h"
 #include "model/OperatingPointChooser.h"
 #include "model/detail/Clocks.h"
 
@@ -12,6 +13,7 @@ using detail::FillClocks;
 
 void ChooseOperatingPoint(const TuningLimits& limits, double HTT, double& CPUMult,
                           std::int32_t& LDTIndex, std::int32_t& RatioIndex) {
+    const ArithmeticGuard guard;
     Pair none;
     const int halfStep = OperatingPointChooser(limits).Choose(HTT, none, LDTIndex, RatioIndex);
     if (RatioIndex != NoIndex) {
@@ -20,6 +22,7 @@ void ChooseOperatingPoint(const TuningLimits& limits, double HTT, double& CPUMul
 }
 
 void DeriveClocks(OperatingPoint& point) {
+    const ArithmeticGuard guard;
     if (point.RatioIndex == NoIndex) {
         FillClocks(point, NoDivider);
         return;
@@ -35,6 +38,7 @@ void DeriveClocks(OperatingPoint& point) {
 }
 
 OperatingPoint OperatingPointAt(const TuningLimits& limits, double HTT) {
+    const ArithmeticGuard guard;
     Pair none;
     return OperatingPointChooser(limits).At(HTT, none);
 }

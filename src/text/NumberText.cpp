@@ -1,5 +1,6 @@
 #include "text/NumberText.h"
 
+#include "extended/ArithmeticGuard.h"
 #include "extended/Extended.h"
 #include "text/DoubleChars.h"
 
@@ -96,6 +97,7 @@ std::string NonFinite(double value) {
 } // namespace
 
 std::string FormatGeneral(double value, int precision, std::string_view separator) {
+    const ArithmeticGuard guard;
     if (!std::isfinite(value)) {
         return NonFinite(value);
     }
@@ -143,6 +145,7 @@ std::string FormatGeneral(double value, int precision, std::string_view separato
 }
 
 std::string FormatFixed(double value, int precision, int decimals, std::string_view separator) {
+    const ArithmeticGuard guard;
     if (!std::isfinite(value)) {
         return NonFinite(value);
     }
@@ -178,6 +181,7 @@ std::string FormatFixed(double value, int precision, int decimals, std::string_v
 }
 
 bool TextToNumber(std::string_view text, double& out) {
+    const ArithmeticGuard guard;
     std::size_t i = 0;
     const std::size_t n = text.size();
     const auto isDigit = [](char c) { return c >= '0' && c <= '9'; };

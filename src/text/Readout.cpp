@@ -1,10 +1,12 @@
 #include "text/Readout.h"
 
+#include "extended/ArithmeticGuard.h"
 #include "text/NumberText.h"
 
 namespace ratiowise {
 
 ReadoutTexts ReadoutTextsFor(const OperatingPoint& point, std::string_view separator) {
+    const ArithmeticGuard guard;
     const auto clock = [&](double value) { return FormatFixed(value, 5, 1, separator); };
     const auto mult = [&](double value) { return FormatFixed(value, 4, 1, separator); };
     ReadoutTexts texts;
@@ -27,6 +29,7 @@ ReadoutTexts ReadoutTextsFor(const OperatingPoint& point, std::string_view separ
 
 ReadoutTexts ReadoutAt(const TuningLimits& limits, std::int64_t X, std::int32_t width,
                        std::string_view separator) {
+    const ArithmeticGuard guard;
     return ReadoutTextsFor(OperatingPointAt(limits, ColumnToHTT(limits, X, width)), separator);
 }
 

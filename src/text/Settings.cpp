@@ -1,5 +1,6 @@
 #include "text/Settings.h"
 
+#include "extended/ArithmeticGuard.h"
 #include "text/NumberText.h"
 
 #include <cmath>
@@ -37,6 +38,7 @@ FieldTexts InitialFieldTexts() {
 }
 
 std::int32_t MaxMultHalvesFrom(double multiplier) {
+    const ArithmeticGuard guard;
     // Doubling is exact in extended precision, even for the largest double.
     const Extended halves = RoundToEven(Extended(multiplier) * 2);
     constexpr auto lowest = std::numeric_limits<std::int32_t>::min();
@@ -51,10 +53,12 @@ std::int32_t MaxMultHalvesFrom(double multiplier) {
 }
 
 std::string MaxMultText(std::int32_t maxMultHalves) {
+    const ArithmeticGuard guard;
     return FormatFixed(static_cast<double>(Extended(maxMultHalves) / 2), 4, 1, ".");
 }
 
 SettingsPassResult RunSettingsPass(const FieldTexts& texts, TuningLimits& limits) {
+    const ArithmeticGuard guard;
     SettingsPassResult result;
     double maxMult = 0;
     for (int i = 0; i < FieldCount; ++i) {
@@ -95,6 +99,7 @@ bool ReadEnabledFlags(std::string_view text, unsigned char* flags, int count) {
 }
 
 FieldTexts EscapeTexts(const TuningLimits& limits) {
+    const ArithmeticGuard guard;
     FieldTexts texts;
     for (int i = 0; i < FieldCount; ++i) {
         if (const SettingMember setting = FieldSettings[i]) {

@@ -1,5 +1,6 @@
 #include "text/Table.h"
 
+#include "extended/ArithmeticGuard.h"
 #include "text/DoubleChars.h"
 #include "text/Readout.h"
 
@@ -40,6 +41,7 @@ std::string TableCsvHeader() {
 
 std::string TableCsvRow(const TuningLimits& limits, std::int32_t x, std::int32_t width,
                         std::string_view separator) {
+    const ArithmeticGuard guard;
     const OperatingPoint p = OperatingPointAt(limits, ColumnToHTT(limits, x, width));
     const ReadoutTexts t = ReadoutTextsFor(p, separator);
     // Without a memory ratio the CPU multiplier, CPU clock and divider have no value.
@@ -53,6 +55,7 @@ std::string TableCsvRow(const TuningLimits& limits, std::int32_t x, std::int32_t
 }
 
 std::string TableCsv(const TuningLimits& limits, std::int32_t width, std::string_view separator) {
+    const ArithmeticGuard guard;
     std::string table = TableCsvHeader();
     for (std::int32_t x = 0; x < width; ++x) {
         table += TableCsvRow(limits, x, width, separator);

@@ -2,11 +2,18 @@
 """Runs two builds of ratiowise-cli on the same argument lists and compares what they give back
 byte for byte: standard output, standard error, the exit status and the chart files.
 
-    compare_cli.py [--seed N] [--settings N] [--workdir DIR] REFERENCE -- CANDIDATE...
+    compare_cli.py [--seed N] [--settings N] [--workdir DIR] [--png-pixels]
+                   [--system-texts-differ] REFERENCE -- CANDIDATE...
 
 REFERENCE is the program taken as right (the x86-64 build); CANDIDATE is the command that runs
-the other build, with whatever runs it in front (qemu-aarch64 -L /usr/aarch64-linux-gnu
-build-aarch64/bin/ratiowise-cli). The runs are:
+the other build, with whatever runs it in front: a runner prefix such as
+`qemu-aarch64 -L /usr/aarch64-linux-gnu build-aarch64/bin/ratiowise-cli`, or
+`cmake/toolchains/wine-run.sh build-windows/wineprefix build-windows/bin/ratiowise-cli.exe`.
+PNG files are compared byte for byte, or with --png-pixels by what they decode to (size, colour
+type and every pixel), for a build whose PNG encoder is another one (the Windows Imaging
+Component). With --system-texts-differ the reason a failed write gives, which is the system's
+own text (Windows words it otherwise), is left out of the comparison of standard error. The runs
+are:
 
 - `point --json` for the worked examples of the operating-point choice and the chart, and for
   the HTT range of a number of random settings (a seeded generator, so a failure can be run
@@ -15,10 +22,13 @@ build-aarch64/bin/ratiowise-cli). The runs are:
 - `table` (CSV and JSON) for the worked examples and for every fifth random setting;
 - `chart` at four sizes with the default settings (559 x 424, the odd 97 x 61, 1920 x 1080 and
   a single pixel), with the settings of awkward cases and with a few random settings, as PNG
-  and as PPM.
+  and as PPM;
+- a chart written into a folder named "Übertakten", and one into a folder that does not exist
+  there, which fails with the same message, naming the path in UTF-8, and the same status.
 
-Every run gets LC_ALL=C, so the readout texts take the point as their decimal separator on both
-sides. The chart writes into a folder of its own for each side, under the same file name, so
+Every run gets LC_ALL=C (or the locale --locale names), so the readout texts take the point as
+their decimal separator on both sides. wine reads a program's arguments in the charset of that
+locale, so a Windows candidate runs under C.UTF-8, where the point is the separator too. The chart writes into a folder of its own for each side, under the same file name, so
 any text that names the file is the same too. Exit status 0 when every run matches, 1 when any
 differs (each difference is described: the arguments and the first differing line or bytes).
 """
@@ -27,9 +37,11 @@ import argparse
 import os
 import random
 import shutil
+import struct
 import subprocess
 import sys
 import tempfile
+import zlib
 
 # The default limits, as the window starts.
 DEFAULTS = {
@@ -105,18 +117,104 @@ WORKED_CHARTS = [
 ]
 
 
+# A folder name that is no ASCII: the arguments and the paths must reach the file system as
+# Unicode on both sides.
+UNICODE_FOLDER = "Übertakten"
+
+
+def decode_png(data):
+    """The size, colour type and pixel rows of a PNG of 8-bit samples without interlacing, as
+    (width, height, colour_type, rows). Raises ValueError for anything else or a broken file."""
+    if data[:8] != b"\x89PNG\r\n\x1a\n":
+        raise ValueError("no PNG signature")
+    position, header, compressed = 8, None, []
+    while position + 8 <= len(data):
+        length, kind = struct.unpack(">I4s", data[position:position + 8])
+        body = data[position + 8:position + 8 + length]
+        crc = data[position + 8 + length:position + 12 + length]
+        if len(body) != length or len(crc) != 4:
+            raise ValueError(f"chunk {kind!r} cut short")
+        if struct.unpack(">I", crc)[0] != zlib.crc32(kind + body):
+            raise ValueError(f"chunk {kind!r} fails its CRC")
+        if kind == b"IHDR":
+            header = struct.unpack(">IIBBBBB", body)
+        elif kind == b"IDAT":
+            compressed.append(body)
+        elif kind == b"IEND":
+            break
+        position += 12 + length
+    if header is None:
+        raise ValueError("no IHDR chunk")
+    width, height, depth, colour, _, _, interlace = header
+    channels = {0: 1, 2: 3, 4: 2, 6: 4}.get(colour)
+    if depth != 8 or channels is None or interlace != 0:
+        raise ValueError(f"bit depth {depth}, colour type {colour}, interlace {interlace}: "
+                         "not decoded here")
+    raw = zlib.decompress(b"".join(compressed))
+    stride = width * channels
+    if len(raw) != (stride + 1) * height:
+        raise ValueError(f"{len(raw)} bytes of image data for {width} x {height}")
+    rows, previous = [], bytearray(stride)
+    for y in range(height):
+        kind = raw[y * (stride + 1)]
+        line = bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
+        for i in range(stride):
+            a = line[i - channels] if i >= channels else 0
+            b = previous[i]
+            c = previous[i - channels] if i >= channels else 0
+            if kind == 1:
+                line[i] = (line[i] + a) & 0xFF
+            elif kind == 2:
+                line[i] = (line[i] + b) & 0xFF
+            elif kind == 3:
+                line[i] = (line[i] + (a + b) // 2) & 0xFF
+            elif kind == 4:
+                p = a + b - c
+                pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
+                line[i] = (line[i] + (a if pa <= pb and pa <= pc else b if pb <= pc else c)) & 0xFF
+            elif kind != 0:
+                raise ValueError(f"row {y}: filter type {kind}")
+        rows.append(bytes(line))
+        previous = line
+    return width, height, colour, rows
+
+
+def describe_png(a, b):
+    """What differs between two PNG files' decoded pictures, or None when they are alike."""
+    try:
+        pictures = [decode_png(a), decode_png(b)]
+    except ValueError as error:
+        return f"cannot decode: {error}"
+    (wa, ha, ca, ra), (wb, hb, cb, rb) = pictures
+    if (wa, ha, ca) != (wb, hb, cb):
+        return (f"{wa} x {ha} pixels, colour type {ca} (reference) vs {wb} x {hb}, colour type "
+                f"{cb} (candidate)")
+    channels = {0: 1, 2: 3, 4: 2, 6: 4}[ca]
+    for y, (la, lb) in enumerate(zip(ra, rb)):
+        if la != lb:
+            i = next(i for i in range(len(la)) if la[i] != lb[i])
+            x = i // channels
+            pixel = slice(x * channels, (x + 1) * channels)
+            return (f"{wa} x {ha} pixels, first differing pixel at x {x}, y {y}: "
+                    f"reference {la[pixel].hex()} vs candidate {lb[pixel].hex()}")
+    return None
+
+
 class Runner:
-    def __init__(self, reference, candidate, workdir):
+    def __init__(self, reference, candidate, workdir, png_pixels=False, system_texts_differ=False,
+                 locale="C"):
         # The runs start in folders of their own, so programs and files given relative to the
         # caller's folder are made absolute.
         absolute = [os.path.abspath(a) if os.path.exists(a) else a for a in candidate]
         self.sides = {"reference": [os.path.abspath(reference)], "candidate": absolute}
         self.workdir = workdir
-        self.env = dict(os.environ, LC_ALL="C")
+        self.env = dict(os.environ, LC_ALL=locale)
+        self.png_pixels = png_pixels
+        self.system_texts_differ = system_texts_differ
         self.runs = 0
         self.differences = 0
         for side in self.sides:
-            os.makedirs(os.path.join(workdir, side), exist_ok=True)
+            os.makedirs(os.path.join(workdir, side, UNICODE_FOLDER), exist_ok=True)
 
     def run(self, args, out_file=None):
         """Runs both sides with args; out_file is the name of the file that the run writes."""
@@ -141,12 +239,19 @@ class Runner:
         if ref[0] != cand[0]:
             problems.append(f"exit status {ref[0]} (reference) vs {cand[0]} (candidate)")
         for name, index in (("stdout", 1), ("stderr", 2)):
-            if ref[index] != cand[index]:
-                problems.append(f"{name}: " + describe_text(ref[index], cand[index]))
+            a, b = ref[index], cand[index]
+            if name == "stderr" and self.system_texts_differ:
+                a, b = without_write_reason(a), without_write_reason(b)
+            if a != b:
+                problems.append(f"{name}: " + describe_text(a, b))
         if out_file and ref[3] != cand[3]:
             if ref[3] is None or cand[3] is None:
                 missing = "reference" if ref[3] is None else "candidate"
                 problems.append(f"{out_file}: not written by the {missing}")
+            elif self.png_pixels and out_file.endswith(".png"):
+                difference = describe_png(ref[3], cand[3])
+                if difference:
+                    problems.append(f"{out_file}: {difference}")
             else:
                 problems.append(f"{out_file}: " + describe_bytes(ref[3], cand[3]))
         if problems:
@@ -155,6 +260,15 @@ class Runner:
             for p in problems:
                 print(f"    {p}")
         return ref
+
+
+def without_write_reason(text):
+    """Standard error with the system's reason cut from each "cannot write 'PATH': REASON"."""
+    lines = text.split(b"\n")
+    for i, line in enumerate(lines):
+        if line.startswith(b"ratiowise-cli: cannot write '") and b"': " in line:
+            lines[i] = line[:line.rindex(b"': ") + 3] + b"(the system's reason)"
+    return b"\n".join(lines)
 
 
 def describe_text(a, b):
@@ -258,6 +372,11 @@ def main():
     parser.add_argument("--seed", type=int, default=20240917)
     parser.add_argument("--settings", type=int, default=50, help="random settings (50)")
     parser.add_argument("--workdir", help="where the runs write (a temporary folder)")
+    parser.add_argument("--locale", default="C", help="LC_ALL of every run (C)")
+    parser.add_argument("--png-pixels", action="store_true",
+                        help="compare PNG files by their decoded pixels, not their bytes")
+    parser.add_argument("--system-texts-differ", action="store_true",
+                        help="leave the system's reason for a failed write out of stderr")
     parser.add_argument("reference", help="the ratiowise-cli taken as right")
     parser.add_argument("candidate", nargs="+", help="the command that runs the other build")
     args = parser.parse_args()
@@ -267,9 +386,11 @@ def main():
             print(f"compare_cli: cannot run {program}", file=sys.stderr)
             return 2
     workdir = args.workdir or tempfile.mkdtemp(prefix="ratiowise-compare-")
-    runner = Runner(args.reference, args.candidate, workdir)
+    runner = Runner(args.reference, args.candidate, workdir, args.png_pixels,
+                    args.system_texts_differ, args.locale)
     rng = random.Random(args.seed)
-    print(f"compare_cli: seed {args.seed}, {args.settings} random settings, in {workdir}")
+    print(f"compare_cli: seed {args.seed}, {args.settings} random settings, LC_ALL={args.locale}, "
+          f"in {workdir}")
     print(f"  reference: {args.reference}\n  candidate: {' '.join(args.candidate)}", flush=True)
 
     for options, htts in WORKED_POINTS:
@@ -284,6 +405,12 @@ def main():
         out = f"chart.{kind}"
         runner.run(options + ["chart", f"--width={width}", f"--height={height}", f"--out={out}"],
                    out)
+
+    for kind in ("png", "ppm"):
+        out = f"{UNICODE_FOLDER}/chart.{kind}"
+        runner.run(["chart", "--width=97", "--height=61", f"--out={out}"], out)
+    missing = f"{UNICODE_FOLDER}/nowhere/chart.png"
+    runner.run(["--htt-min=190", "chart", "--width=9", "--height=9", f"--out={missing}"], missing)
 
     settings_with_errors = 0
     for number in range(args.settings):

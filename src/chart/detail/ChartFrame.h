@@ -45,7 +45,8 @@ struct ChartFrame {
 
     // The row of `value` on curve c's scale.
     std::int64_t RowOf(int c, double value) const {
-        return ValueToRow(height, value, curves[c].maximum, curves[c].graphMinimum);
+        return detail::ValueToRowUnderGuard(height, value, curves[c].maximum,
+                                            curves[c].graphMinimum);
     }
 
     const TuningLimits& limits;

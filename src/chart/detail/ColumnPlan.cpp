@@ -47,7 +47,8 @@ void PlanBlock(const ChartFrame& frame, const Block& block, ColumnPlan& plan) {
     bool inPlace = true;
     // The whole part of the HTT of the column before (-1 before the first): floor of a double
     // is exact as a double, so it is kept as one, with no conversion.
-    double previousWhole = first == 0 ? -1.0 : std::floor(ColumnToHTT(limits, first - 1, width));
+    double previousWhole =
+        first == 0 ? -1.0 : std::floor(detail::ColumnToHTTUnderGuard(limits, first - 1, width));
     RunChooser runs(frame, block);
     double htt[PieceColumns];
     double clocks[3][PieceColumns];
@@ -68,8 +69,9 @@ void PlanBlock(const ChartFrame& frame, const Block& block, ColumnPlan& plan) {
             const std::int64_t x = from + i;
             ColumnRecord& record = records[x - first];
             const double HTT = htt[i];
-            record.column = placeDecided[i] != 0 ? static_cast<std::int64_t>(placeOf[i])
-                                                 : HTTToColumn(limits, width, HTT, x);
+            record.column = placeDecided[i] != 0
+                                ? static_cast<std::int64_t>(placeOf[i])
+                                : detail::HTTToColumnUnderGuard(limits, width, HTT, x);
             inPlace = inPlace && record.column == x;
             std::uint8_t drawn = 0;
             for (int c = 0; c < 3; ++c) {

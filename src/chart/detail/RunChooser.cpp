@@ -16,11 +16,11 @@ constexpr int EdgeAheadColumns = 4;
 
 RunChooser::RunChooser(const ChartFrame& frame, const Block& block)
     : frame_(frame), end_(block.end),
-      httEnd_(ColumnToHTT(frame.limits, block.end - 1, frame.width)), pairLast_(block.first - 1),
-      ldtLast_(block.first - 1) {}
+      httEnd_(detail::ColumnToHTTUnderGuard(frame.limits, block.end - 1, frame.width)),
+      pairLast_(block.first - 1), ldtLast_(block.first - 1) {}
 
 double RunChooser::ColumnHTT(std::int64_t x) const {
-    return ColumnToHTT(frame_.limits, x, frame_.width);
+    return detail::ColumnToHTTUnderGuard(frame_.limits, x, frame_.width);
 }
 
 bool RunChooser::HoldsTo(double httX, const Pair& pair, std::int64_t last) const {
