@@ -14,7 +14,8 @@
 #     picture on the clipboard, as wine hands them to X; Save chart as (Ctrl+S) writes the
 #     chart's picture where the file dialog says; Ctrl+C in a field with selected text copies
 #     the text instead;
-#   - Space on the focused button presses it; the chart's context menu holds the actions;
+#   - Space on the focused button presses it; closing the options window only hides it; the
+#     chart's context menu holds the actions;
 #   - a resize draws the chart for the new size, and a chart area too narrow for a chart is
 #     plain silver.
 # The program runs in a German locale where the system has one, so the table's readout texts
@@ -314,6 +315,18 @@ for _ in $(seq 50); do
     sleep 0.1
 done
 options_shown || fail "Space on More options did not show the options window"
+# Closing the options window (Alt+F4, as its close box does) only hides it; the main window
+# stays, and the next click on the button shows the options window again.
+sleep 0.5
+xdotool key alt+F4
+for _ in $(seq 50); do
+    options_shown || break
+    sleep 0.1
+done
+options_shown && fail "Alt+F4 in the options window did not close it"
+sleep 0.5
+kill -0 "$app_pid" 2>/dev/null || fail "closing the options window ended the program"
+toggle_options
 toggle_options
 
 # Back in the main window (a click on the chart area, which takes no focus), Ctrl+Shift+C copies
