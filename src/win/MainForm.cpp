@@ -65,6 +65,8 @@ constexpr std::pair<const char*, Member> Members[] = {
     {"editMaxMult", &TfrmMain::editMaxMult}, {"Button1", &TfrmMain::Button1},
 };
 
+static_assert(std::size(Members) == form::ComponentCount, "one member for each row");
+
 Member MemberNamed(const char* name) {
     for (const auto& [memberName, member] : Members) {
         if (std::strcmp(memberName, name) == 0) {

@@ -3,8 +3,9 @@
 // control, in the order Tab and assistive technology go through them (each parent before its
 // children, siblings in z-order):
 //
-//   DEPTH <tab> CLASS <tab> TABSTOP (0 or 1) <tab> LEFT TOP WIDTH HEIGHT <tab> TEXT
+//   DEPTH <tab> CLASS <tab> TABSTOP (0 or 1) <tab> LEFT TOP WIDTH HEIGHT <tab> TEXT <tab> TICK
 //
+// where TICK is 1 or 0 for a check box (ticked or not) and - for every other control,
 // with the rectangle in the top-level window's client coordinates (device pixels) and the text
 // in UTF-8 as WM_GETTEXT gives it. The first line is the window itself (depth 0).
 //
@@ -53,10 +54,19 @@ void Print(HWND top, HWND window, int depth) {
     } else {
         MapWindowPoints(HWND_DESKTOP, top, reinterpret_cast<POINT*>(&rect), 2);
     }
-    const bool tabStop = (GetWindowLongW(window, GWL_STYLE) & WS_TABSTOP) != 0;
-    std::printf("%d\t%s\t%d\t%ld %ld %ld %ld\t%s\n", depth, Utf8(name).c_str(), tabStop ? 1 : 0,
+    const LONG style = GetWindowLongW(window, GWL_STYLE);
+    const bool tabStop = (style & WS_TABSTOP) != 0;
+    const char* tick = "-";
+    const LONG kind = style & BS_TYPEMASK;
+    if (window != top && std::wstring(name) == L"Button" &&
+        (kind == BS_AUTOCHECKBOX || kind == BS_CHECKBOX)) {
+        DWORD_PTR state = 0;
+        SendMessageTimeoutW(window, BM_GETCHECK, 0, 0, SMTO_ABORTIFHUNG, 5000, &state);
+        tick = state == BST_CHECKED ? "1" : "0";
+    }
+    std::printf("%d\t%s\t%d\t%ld %ld %ld %ld\t%s\t%s\n", depth, Utf8(name).c_str(), tabStop ? 1 : 0,
                 rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top,
-                Utf8(TextOf(window)).c_str());
+                Utf8(TextOf(window)).c_str(), tick);
     for (HWND child = GetWindow(window, GW_CHILD); child != nullptr;
          child = GetWindow(child, GW_HWNDNEXT)) {
         Print(top, child, depth + 1);

@@ -14,7 +14,8 @@
 #     picture on the clipboard, as wine hands them to X; Save chart as (Ctrl+S) writes the
 #     chart's picture where the file dialog says; Ctrl+C in a field with selected text copies
 #     the text instead;
-#   - Space on the focused button presses it; the chart's context menu holds the actions;
+#   - Space on the focused button presses it; closing the options window only hides it; the
+#     chart's context menu holds the actions;
 #   - a resize draws the chart for the new size, and a chart area too narrow for a chart is
 #     plain silver.
 # The program runs in a German locale where the system has one, so the table's readout texts
@@ -158,8 +159,8 @@ chart_matches "$default" || fail "default chart"
 no_error_box "at start"
 
 # The window's controls as another program sees them (inspect_window.exe): one line each,
-# DEPTH, CLASS, TABSTOP, "LEFT TOP WIDTH HEIGHT" and TEXT, separated by tabs. (The window's own
-# line, depth 0, shows its maximise box where its children show a tab stop.)
+# DEPTH, CLASS, TABSTOP, "LEFT TOP WIDTH HEIGHT", TEXT and TICK, separated by tabs. (The
+# window's own line, depth 0, shows its maximise box where its children show a tab stop.)
 inspect() {
     "$wine_run" "$prefix" "$inspect_exe" TfrmMain 2>"$work/inspect.log" | tr -d '\r' \
         >"$work/controls.txt" || fail "inspect_window.exe: $(cat "$work/inspect.log")"
@@ -175,7 +176,7 @@ rect() {
 # The layout at this DPI: the chart area, and the twelve fields then the button, in this order
 # of the tab stops, each field 49 x 22 at left 72 and right after the label of its caption.
 inspect
-grep -qxF "$(printf '1\tRatiowiseChartArea\t0\t%s\tChart' "$(rect 129 0 559 424)")" \
+grep -qxF "$(printf '1\tRatiowiseChartArea\t0\t%s\tChart\t-' "$(rect 129 0 559 424)")" \
     "$work/controls.txt" || fail "no chart area named Chart at $(rect 129 0 559 424)"
 expected_stops=""
 for row in "Min|24|2200" "Max/Ideal|48|2400" "Graph min|72|2050" "Maximum multiplier|96|10.0" \
@@ -314,6 +315,18 @@ for _ in $(seq 50); do
     sleep 0.1
 done
 options_shown || fail "Space on More options did not show the options window"
+# Closing the options window (Alt+F4, as its close box does) only hides it; the main window
+# stays, and the next click on the button shows the options window again.
+sleep 0.5
+xdotool key alt+F4
+for _ in $(seq 50); do
+    options_shown || break
+    sleep 0.1
+done
+options_shown && fail "Alt+F4 in the options window did not close it"
+sleep 0.5
+kill -0 "$app_pid" 2>/dev/null || fail "closing the options window ended the program"
+toggle_options
 toggle_options
 
 # Back in the main window (a click on the chart area, which takes no focus), Ctrl+Shift+C copies
