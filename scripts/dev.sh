@@ -49,7 +49,7 @@ PACKAGES=(
     emscripten googletest nodejs chromium chromium-driver python3-selenium
     # The Windows cross build and its tests: mingw-w64 (posix threads), wine, the installer's
     # builder (msitools, wixl) and the clipboard reader of the window's test under wine.
-    g++-mingw-w64-x86-64-posix wine wine64 msitools wixl xclip
+    g++-mingw-w64-x86-64-posix wine wine64 fonts-wine msitools wixl xclip
 )
 # The libraries of the 64-bit ARM build, from Debian's arm64 architecture (multiarch).
 ARM64_PACKAGES=(libgtest-dev libpng-dev zlib1g-dev)

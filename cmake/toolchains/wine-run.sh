@@ -11,8 +11,10 @@ set -eu
 prefix=$1
 shift
 export WINEPREFIX="$prefix" WINEDEBUG=-all
-# No Mono or Gecko: nothing here is .NET or HTML, and wine would offer to download them.
-export WINEDLLOVERRIDES="${WINEDLLOVERRIDES:-mscoree,mshtml=}"
+# No Mono or Gecko: nothing here is .NET or HTML, and wine would offer to download them. No
+# menu builder either: it would put the prefix's Start menu entries into the desktop's menus
+# of the user who runs the tests.
+export WINEDLLOVERRIDES="${WINEDLLOVERRIDES:-mscoree,mshtml=;winemenubuilder.exe=d}"
 wine=/usr/lib/wine/wine64
 [ -x "$wine" ] || wine=wine
 export WINELOADER="$wine"
@@ -25,6 +27,13 @@ if [ ! -f "$prefix/system.reg" ]; then
         if [ ! -f "$WINEPREFIX/system.reg" ]; then
             "$WINELOADER" wineboot --init >/dev/null 2>&1 || true
             "$1" -w
+            # The wine of Debian does not load the fonts of its package fonts-wine by
+            # itself: "MS Sans Serif" then falls back to another face, and the caption
+            # buttons, drawn in Marlett, come out as letters. The Fonts folder of the prefix
+            # is read, so they go there.
+            if [ -d /usr/share/wine/fonts ]; then
+                cp -n /usr/share/wine/fonts/* "$WINEPREFIX/drive_c/windows/Fonts/" 2>/dev/null || true
+            fi
             [ -f "$WINEPREFIX/system.reg" ] || { echo "wine-run.sh: cannot make $WINEPREFIX" >&2; exit 1; }
         fi' sh "$wineserver"
 fi
