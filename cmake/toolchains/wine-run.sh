@@ -15,6 +15,17 @@ export WINEPREFIX="$prefix" WINEDEBUG=-all
 # menu builder either: it would put the prefix's Start menu entries into the desktop's menus
 # of the user who runs the tests.
 export WINEDLLOVERRIDES="${WINEDLLOVERRIDES:-mscoree,mshtml=;winemenubuilder.exe=d}"
+# wine turns the Windows names of files into Unix ones in the character set of the Unix locale:
+# under the C locale a folder named "Übertakten" cannot be made. A caller whose locale is not
+# UTF-8 (a bare root, `env -i`) gets C.UTF-8 for the character type alone; the Windows locale,
+# and with it the decimal symbol, still follows the caller's other settings.
+if [ "$(locale charmap 2>/dev/null)" != UTF-8 ]; then
+    if [ -n "${LC_ALL:-}" ]; then
+        export LC_ALL=C.UTF-8
+    else
+        export LC_CTYPE=C.UTF-8
+    fi
+fi
 wine=/usr/lib/wine/wine64
 [ -x "$wine" ] || wine=wine
 export WINELOADER="$wine"
