@@ -14,7 +14,8 @@ export WINEPREFIX="$prefix" WINEDEBUG=-all
 # No Mono or Gecko: nothing here is .NET or HTML, and wine would offer to download them. No
 # menu builder either: it would put the prefix's Start menu entries into the desktop's menus
 # of the user who runs the tests.
-export WINEDLLOVERRIDES="${WINEDLLOVERRIDES:-mscoree,mshtml=;winemenubuilder.exe=d}"
+# A caller's own overrides are not taken: they could switch the menu builder back on.
+export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 # wine turns the Windows names of files into Unix ones in the character set of the Unix locale:
 # under the C locale a folder named "Übertakten" cannot be made. A caller whose locale is not
 # UTF-8 (a bare root, `env -i`) gets C.UTF-8 for the character type alone; the Windows locale,
@@ -41,10 +42,18 @@ if [ ! -f "$prefix/system.reg" ]; then
             # The wine of Debian does not load the fonts of its package fonts-wine by
             # itself: "MS Sans Serif" then falls back to another face, and the caption
             # buttons, drawn in Marlett, come out as letters. The Fonts folder of the prefix
-            # is read, so they go there.
+            # is read, so they go there, before the registry marks the prefix as made.
             if [ -d /usr/share/wine/fonts ]; then
                 cp -n /usr/share/wine/fonts/* "$WINEPREFIX/drive_c/windows/Fonts/" 2>/dev/null || true
             fi
+            # The server writes the registry as it ends; on a busy machine -w has been seen to
+            # return before the file was there. Wait for it, a minute at the most.
+            tries=0
+            while [ ! -f "$WINEPREFIX/system.reg" ] && [ "$tries" -lt 120 ]; do
+                sleep 0.5
+                "$1" -w
+                tries=$((tries + 1))
+            done
             [ -f "$WINEPREFIX/system.reg" ] || { echo "wine-run.sh: cannot make $WINEPREFIX" >&2; exit 1; }
         fi' sh "$wineserver"
 fi

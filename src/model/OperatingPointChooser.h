@@ -23,7 +23,9 @@ struct Pair {
     int ratio = NoIndex;
 };
 
-// The enabled flags are read when it is made: it must not outlive a change of them.
+// The enabled flags are read when it is made: it must not outlive a change of them. Its calls
+// hold no ArithmeticGuard, as the chart makes them per column: a caller holds one around them
+// (DrawChart and the public operations of OperatingPoint.h do).
 class OperatingPointChooser {
   public:
     explicit OperatingPointChooser(const TuningLimits& limits);

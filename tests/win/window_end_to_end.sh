@@ -83,7 +83,7 @@ echo "locale $LC_ALL: the readout's decimal separator is '$separator'"
 # The screen's DPI is the prefix's (wine takes it from the registry).
 "$wine_run" "$prefix" reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD \
     /d $((96 * scale)) /f >"$work/reg.log" 2>&1 || fail "cannot set the prefix's DPI"
-"$wine_run" "$prefix" --stop
+"$wine_run" "$prefix" --stop >/dev/null 2>&1 || true # the server may have ended already
 screen_w=$(px 1024)
 screen_h=$(px 768)
 start_xvfb "${screen_w}x${screen_h}"
