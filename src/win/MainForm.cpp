@@ -492,6 +492,11 @@ void TfrmMain::Image1MouseMove(int X, int /*Y*/) {
     for (auto [label, text] :
          {std::pair{lblHTT, &texts->lblHTT}, std::pair{lblLDT, &texts->lblLDT},
           std::pair{lblCPU, &texts->lblCPU}, std::pair{lblMem, &texts->lblMem}}) {
+        // A move within one column, or a vertical one, gives the same text: the label is
+        // neither rewritten nor sized again, which would only repaint it.
+        if (ControlText(label) == *text) {
+            continue;
+        }
         SetControlText(label, *text);
         for (int i = 0; i < form::ComponentCount; ++i) {
             if (components_[i] == label) {
@@ -728,6 +733,10 @@ void TfrmMain::DpiChanged(UINT dpi, const RECT& suggested) {
 LRESULT TfrmMain::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
     case WM_SIZE:
+        // A minimised window keeps its chart: the restore brings the same size back.
+        if (wParam == SIZE_MINIMIZED) {
+            return 0;
+        }
         AlignControls();
         if (Image1 != nullptr) {
             FormResize();

@@ -43,7 +43,6 @@ TfrmMoreOptions::TfrmMoreOptions(HINSTANCE instance, HWND owner, const std::stri
         return;
     }
     dpi_ = GetDpiForWindow(Handle);
-    windowFont_ = CreateFace(form::Face::Window, dpi_);
     controlFont_ = CreateFace(form::Face::Control, dpi_);
     HWND* captions[] = {&lblRatios, &lblLDTMults};
     for (int c = 0; c < form::OptionsColumnCount; ++c) {
@@ -62,7 +61,6 @@ TfrmMoreOptions::~TfrmMoreOptions() {
     if (Handle != nullptr && IsWindow(Handle)) {
         DestroyWindow(Handle);
     }
-    DeleteObject(windowFont_);
     DeleteObject(controlFont_);
 }
 
@@ -219,15 +217,12 @@ LRESULT TfrmMoreOptions::HandleMessage(UINT message, WPARAM wParam, LPARAM lPara
         return 0;
     case WM_DPICHANGED: {
         dpi_ = HIWORD(wParam);
-        HFONT oldWindow = windowFont_;
         HFONT oldControl = controlFont_;
-        windowFont_ = CreateFace(form::Face::Window, dpi_);
         controlFont_ = CreateFace(form::Face::Control, dpi_);
         const RECT& suggested = *reinterpret_cast<const RECT*>(lParam);
         SetWindowPos(Handle, nullptr, suggested.left, suggested.top, 0, 0,
                      SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOSIZE);
         PlaceControls();
-        DeleteObject(oldWindow);
         DeleteObject(oldControl);
         return 0;
     }

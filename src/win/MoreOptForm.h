@@ -47,7 +47,6 @@ class TfrmMoreOptions {
     HINSTANCE instance_ = nullptr;
     HWND owner_ = nullptr;
     UINT dpi_ = 96;
-    HFONT windowFont_ = nullptr;
     HFONT controlFont_ = nullptr;
     std::string separator_;
     // The boxes of both columns, memory ratios first; each carries its table index as its Tag
