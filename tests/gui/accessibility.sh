@@ -53,7 +53,7 @@ app_pid=$!
 
 # The window is 688 x 446 layout pixels, 1376 x 892 on the screen; its chart area, 559 x 424
 # at (129, 0), shows the chart rendered at 1118 x 848 device pixels.
-win=$(timeout 20 xdotool search --sync --onlyvisible --name '^Ratiowise$' | head -n1) ||
+win=$(wait_for_window 20 '^Ratiowise$') ||
     fail "no window captioned Ratiowise"
 eval "$(xdotool getwindowgeometry --shell "$win")"
 [[ "$WIDTH" == 1376 && "$HEIGHT" == 892 ]] || fail "window is ${WIDTH}x${HEIGHT} on the screen"

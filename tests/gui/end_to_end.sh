@@ -30,7 +30,7 @@ unset QT_SCALE_FACTOR QT_SCREEN_SCALE_FACTORS QT_AUTO_SCREEN_SCALE_FACTOR QT_FON
 "$app" >"$work/app.log" 2>&1 &
 app_pid=$!
 
-win=$(timeout 20 xdotool search --sync --onlyvisible --name '^Ratiowise$' | head -n1) ||
+win=$(wait_for_window 20 '^Ratiowise$') ||
     fail "no window captioned Ratiowise: $(cat "$work/app.log")"
 name=$(xprop -id "$win" _NET_WM_NAME | sed -n 's/^_NET_WM_NAME(UTF8_STRING) = "\(.*\)"$/\1/p')
 [[ "$name" == "Ratiowise" ]] || fail "window title is '$name'"
@@ -57,7 +57,7 @@ chart_matches() {
 
 "$cli" chart --width 559 --height 424 --out "$work/default.ppm"
 chart_matches "$work/default.ppm" || fail "default chart"
-[[ -z "$(xdotool search --onlyvisible --name '^Error$' || true)" ]] || fail "error box at start"
+[[ -z "$(visible_windows '^Error$')" ]] || fail "error box at start"
 
 # Types into the field at the given top of the settings panel (fields are at left 72).
 click_field() {
@@ -68,14 +68,14 @@ click_field() {
 # Expects exactly one error box to open, then answers it with Enter (its OK button).
 one_error_box() {
     local boxes
-    timeout 10 xdotool search --sync --onlyvisible --name '^Error$' >/dev/null ||
+    wait_for_window 10 '^Error$' >/dev/null ||
         fail "no error box after $1"
     sleep 0.3
-    boxes=$(xdotool search --onlyvisible --name '^Error$' | wc -l)
+    boxes=$(visible_windows '^Error$' | wc -l)
     [[ "$boxes" == 1 ]] || fail "$boxes error boxes after $1"
     xdotool key Return
     for _ in $(seq 50); do
-        [[ -z "$(xdotool search --onlyvisible --name '^Error$' || true)" ]] && return 0
+        [[ -z "$(visible_windows '^Error$')" ]] && return 0
         sleep 0.1
     done
     fail "the error box did not close"
@@ -102,6 +102,6 @@ xdotool type 2200
 xdotool key Return
 "$cli" chart --width 559 --height 424 --cpu-max=2600 --out "$work/cpumax.ppm"
 chart_matches "$work/cpumax.ppm" || fail "chart after CPU maximum 2600"
-[[ -z "$(xdotool search --onlyvisible --name '^Error$' || true)" ]] || fail "error box after Enter"
+[[ -z "$(visible_windows '^Error$')" ]] || fail "error box after Enter"
 
 echo "end-to-end: window, chart pixels, error box and settings pass as expected"

@@ -96,6 +96,43 @@ start_xvfb() {
     fail "Xvfb did not start on any of 30 display numbers: $(cat "$work/xvfb.log")"
 }
 
+# wait_for_window SECONDS NAME: prints the first visible window whose name matches the pattern
+# NAME as soon as there is one; fails after SECONDS. While xdotool walks the window tree a window
+# may vanish (a program starting up makes and drops windows), and xdotool then ends on an X
+# error (BadWindow), which `search --sync` does not survive: here each search is one try, and a
+# try that fails is made again.
+wait_for_window() {
+    local seconds=$1 name=$2 found deadline
+    deadline=$((SECONDS + seconds))
+    while ((SECONDS < deadline)); do
+        found=$(xdotool search --onlyvisible --name "$name" 2>/dev/null | head -n1 || true)
+        if [[ -n "$found" ]]; then
+            echo "$found"
+            return 0
+        fi
+        sleep 0.2
+    done
+    return 1
+}
+
+# visible_windows NAME: prints the visible windows whose names match the pattern NAME, one per
+# line, and nothing when there is none. A search that ends on an X error (a window vanished
+# during the walk, as above) is made again.
+visible_windows() {
+    local out _
+    for _ in 1 2 3 4 5; do
+        if out=$(xdotool search --onlyvisible --name "$1" 2>"$work/xdotool.err"); then
+            printf '%s\n' "$out"
+            return 0
+        fi
+        # Without an X error, the search found no window.
+        grep -q 'X Error' "$work/xdotool.err" || return 0
+        sleep 0.1
+    done
+    echo "xdotool kept failing: $(cat "$work/xdotool.err")" >&2
+    return 1
+}
+
 # start_accessibility_bus: the desktop's accessibility bus (AT-SPI) of this session, announced
 # on the session bus as org.a11y.Bus; sets bus_pid. Needs a session bus of its own
 # (dbus-run-session) and `launcher`, the path of at-spi-bus-launcher.

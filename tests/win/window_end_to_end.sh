@@ -91,7 +91,7 @@ start_xvfb "${screen_w}x${screen_h}"
 app_pid=$!
 
 # The first start of a prefix makes it, which takes a while.
-win=$(timeout 90 xdotool search --sync --onlyvisible --name '^Ratiowise$' | head -n1) ||
+win=$(wait_for_window 90 '^Ratiowise$') ||
     fail "no window captioned Ratiowise"
 eval "$(xdotool getwindowgeometry --shell "$win")"
 # With no window manager, wine's X window of a top-level window with a caption is its client
@@ -130,20 +130,20 @@ reference() {
 }
 
 no_error_box() {
-    [[ -z "$(xdotool search --onlyvisible --name '^Error$' || true)" ]] || fail "error box $1"
+    [[ -z "$(visible_windows '^Error$')" ]] || fail "error box $1"
 }
 
 # Expects exactly one error box to open, then answers it with Return (its OK button).
 one_error_box() {
     local boxes _
-    timeout 10 xdotool search --sync --onlyvisible --name '^Error$' >/dev/null ||
+    wait_for_window 10 '^Error$' >/dev/null ||
         fail "no error box after $1"
     sleep 0.5
-    boxes=$(xdotool search --onlyvisible --name '^Error$' | wc -l)
+    boxes=$(visible_windows '^Error$' | wc -l)
     [[ "$boxes" == 1 ]] || fail "$boxes error boxes after $1"
     xdotool key Return
     for _ in $(seq 50); do
-        if [[ -z "$(xdotool search --onlyvisible --name '^Error$' || true)" ]]; then
+        if [[ -z "$(visible_windows '^Error$')" ]]; then
             # No second box follows the first: one pass, one box.
             sleep 1
             no_error_box "after the one for $1 was closed"
@@ -261,7 +261,7 @@ for _ in $(seq 10); do
 done
 sleep 0.5
 xdotool key Return
-options=$(timeout 10 xdotool search --sync --onlyvisible --name '^More options$' | head -n1) ||
+options=$(wait_for_window 10 '^More options$') ||
     fail "no options window after Enter on More options"
 eval "$(xdotool getwindowgeometry --shell "$options")"
 # A tool window keeps its frame in the X window: a border around the 241 x 154 client area and
@@ -276,7 +276,7 @@ options_y=$((Y + caption))
 # The options window lies over the chart: the button hides it for each look at the chart,
 # and shows it again where it was.
 options_shown() {
-    [[ -n "$(xdotool search --onlyvisible --name '^More options$' || true)" ]]
+    [[ -n "$(visible_windows '^More options$')" ]]
 }
 # Clicks "More options" and waits until the options window has changed from shown to hidden or
 # back. (With no window manager, wine waits a second for one before it unmaps a window.)
@@ -362,7 +362,7 @@ done
 saved="$work/saved charts"
 mkdir -p "$saved"
 xdotool key ctrl+s
-timeout 10 xdotool search --sync --onlyvisible --name '^Save chart as$' >/dev/null ||
+wait_for_window 10 '^Save chart as$' >/dev/null ||
     fail "no save dialog after Ctrl+S"
 sleep 0.5
 xdotool type "Z:${saved//\//\\}\\chart.png"

@@ -57,7 +57,7 @@ export LC_ALL=C.UTF-8
 start_xvfb 1600x1200
 "$wine_run" "$prefix" "$app" >"$work/app.log" 2>&1 &
 app_pid=$!
-win=$(timeout 90 xdotool search --sync --onlyvisible --name '^Ratiowise$' | head -n1) ||
+win=$(wait_for_window 90 '^Ratiowise$') ||
     fail "no window captioned Ratiowise"
 eval "$(xdotool getwindowgeometry --shell "$win")"
 left=$X
@@ -79,10 +79,10 @@ alive() {
     kill -0 "$app_pid" 2>/dev/null || fail "the program ended"
 }
 error_boxes() {
-    xdotool search --onlyvisible --name '^Error$' 2>/dev/null || true
+    visible_windows '^Error$'
 }
 options_window() {
-    xdotool search --onlyvisible --name '^More options$' 2>/dev/null | head -n1 || true
+    visible_windows '^More options$' | head -n1
 }
 # Answers every open error box with Return, Space or Escape, each once: the key goes to the box,
 # and the next key only once that box has gone (with no window manager, wine takes a second to
