@@ -1,6 +1,7 @@
 // Ratiowise in the browser. The module computes everything (the settings pass, the texts
-// Escape writes back, the chart's pixels, the readout and the table); this script moves texts
-// between the module and the page, copies pixels onto the canvas and keeps the URL in step.
+// Escape writes back, the chart's pixels, the readout, the table and the sweet spots); this
+// script moves texts between the module and the page, copies pixels onto the canvas and keeps
+// the URL in step.
 
 const $ = (id) => document.getElementById(id);
 
@@ -16,6 +17,7 @@ const separator = (() => {
 })();
 
 const maskKeys = { ratios: 'ratios', ldtMults: 'ldt-mults' };
+const stepKey = 'step';
 
 const canvas = $('chart');
 const chartBox = $('chartBox');
@@ -165,7 +167,9 @@ function resizeFrame() {
     canvas.style.height = `${height / scale}px`;
     canvasRect = null;
     redraw();
-    if (cursorColumn !== null) {
+    if (cursorSpot !== null) {
+        showSpot(cursorSpot);
+    } else if (cursorColumn !== null) {
         showColumn(Math.min(cursorColumn, Math.max(0, width - 1)), false);
     }
     document.documentElement.dataset.ready = '1';
@@ -275,6 +279,7 @@ function renderAxis() {
 
 let canvasRect = null;
 let cursorColumn = null;
+let cursorSpot = null;      // the index of the spot the cursor was put on, until it moves
 let liveTimer = 0;
 
 function columnAt(clientX) {
@@ -290,9 +295,9 @@ function columnAt(clientX) {
     return Math.min(width - 1, Math.max(0, x));
 }
 
-function showColumn(x, announce) {
+// Puts the cursor on column x with these readout texts; returns them joined for a listener.
+function placeCursor(x, texts) {
     cursorColumn = x;
-    const texts = session.readout(x, canvas.width, separator);
     labels.forEach((label) => {
         const text = texts[label.id];
         if (text !== undefined && label.textContent !== text) {
@@ -306,6 +311,19 @@ function showColumn(x, announce) {
         cursorLine.style.transform = `translateX(${x / canvasScale}px)`;
         cursorLine.style.width = `${1 / canvasScale}px`;
     }
+    return summary;
+}
+
+// The cursor on column x, with the readout for that column: the pointer, the chart's keys.
+function showColumn(x, announce) {
+    if (cursorSpot !== null) {
+        // The cursor leaves the spot: its row is no longer the selected one, and the line
+        // stays only for the chart's keys.
+        cursorSpot = null;
+        selectSpotRow(null);
+        cursorLine.hidden = document.activeElement !== canvas;
+    }
+    const summary = placeCursor(x, session.readout(x, canvas.width, separator));
     if (announce) {
         // A screen reader hears where the pointer came to rest, not every step on the way.
         clearTimeout(liveTimer);
@@ -381,6 +399,8 @@ function settingsPass(focusAfter) {
     markInvalid(-1);
     $('editMaxMult').value = result.maxMultText;
     redraw();
+    session.updateSpots();
+    renderSpots(true);
     updateUrl();
 }
 
@@ -468,6 +488,8 @@ function onOptionChanged() {
     session.setRatioBits(bitsOf(ratioBoxes));
     session.setLDTMultBits(bitsOf(ldtMultBoxes));
     redraw();
+    session.updateSpots();
+    renderSpots(true);
     updateUrl();
 }
 
@@ -478,6 +500,213 @@ function setUpOptions() {
         module.Session.ldtMultCaptions(separator), session.ldtMultBits(), onOptionChanged);
 }
 
+// ---- Sweet spots -----------------------------------------------------------------------
+// The module keeps the list (the windows' own, for the settings, the enabled flags and the
+// step) and words its rows; the table shows one page of rows at a time, so a long list costs
+// only what is on the screen. The rows are a grid with one row in the tab order (the active
+// one); the arrow keys, Home, End, PageUp and PageDown move through the whole list, and Enter,
+// Space or a click put the chart's cursor and the readout on that spot.
+
+const spotsPageSize = 100;
+const spotsTable = $('spotsTable');
+const spotsBody = $('spotsBody');
+const stepInput = $('editStep');
+let appliedStepText = '1';  // the last step text the module read, as typed
+let stepTextGiven = null;   // the last text handed to the module, read or not
+let spotsTotal = 0;
+let spotsFirst = 0;         // the index of the first row on the page
+let activeSpot = 0;         // the row in the tab order
+let selectedSpot = null;    // the row whose spot the cursor was last put on
+
+function renderSpots(listChanged) {
+    if (listChanged) {
+        spotsTotal = session.spotCount();
+        spotsFirst = 0;
+        activeSpot = 0;
+        selectedSpot = null;
+        if (cursorSpot !== null) {
+            cursorSpot = null;
+            cursorLine.hidden = document.activeElement !== canvas;
+        }
+        const status = $('spotsStatus');
+        const text = session.spotsStatus();
+        if (status.textContent !== text) status.textContent = text;
+    }
+    const rows = session.spotRows(spotsFirst, spotsPageSize, separator);
+    const hadFocus = spotsBody.contains(document.activeElement);
+    spotsBody.replaceChildren(...rows.map((row, k) => {
+        const index = spotsFirst + k;
+        const tr = document.createElement('tr');
+        tr.dataset.index = String(index);
+        tr.setAttribute('aria-rowindex', String(index + 2));
+        tr.setAttribute('aria-selected', String(index === selectedSpot));
+        tr.tabIndex = index === activeSpot ? 0 : -1;
+        const rank = document.createElement('th');
+        rank.scope = 'row';
+        rank.textContent = row.rank;
+        const cells = [row.htt, row.cpu, row.mem, row.ldt].map((text) => {
+            const td = document.createElement('td');
+            td.textContent = text;
+            return td;
+        });
+        tr.append(rank, ...cells);
+        return tr;
+    }));
+    spotsTable.setAttribute('aria-rowcount', String(spotsTotal + 1));
+    $('spotsScroll').hidden = spotsTotal === 0;
+    const pager = $('spotsPager');
+    pager.hidden = spotsTotal <= spotsPageSize;
+    if (!pager.hidden && rows.length > 0) {
+        $('spotsRange').textContent =
+            `${rows[0].rank}\u2013${rows[rows.length - 1].rank} of ${spotsTotal}`;
+        $('spotsPrevious').disabled = spotsFirst === 0;
+        $('spotsNext').disabled = spotsFirst + spotsPageSize >= spotsTotal;
+    }
+    if (hadFocus) {
+        focusSpotRow(activeSpot);
+    }
+}
+
+function spotRow(index) {
+    return spotsBody.querySelector(`tr[data-index="${index}"]`);
+}
+
+// Makes row `index` the active one, turning the page to it, and focuses it.
+function focusSpotRow(index) {
+    if (spotsTotal === 0) {
+        return;
+    }
+    const target = Math.min(spotsTotal - 1, Math.max(0, index));
+    const first = Math.floor(target / spotsPageSize) * spotsPageSize;
+    const previous = spotRow(activeSpot);
+    if (previous) previous.tabIndex = -1;
+    activeSpot = target;
+    if (first !== spotsFirst) {
+        spotsFirst = first;
+        renderSpots(false);
+    }
+    const row = spotRow(target);
+    if (row) {
+        row.tabIndex = 0;
+        row.focus();
+    }
+}
+
+// The cursor and the readout on spot `index`: the readout's texts for the spot's HTT, the
+// cursor line at the column nearest it (none where the HTT has no column).
+function showSpot(index) {
+    const texts = session.spotReadout(index, separator);
+    if (texts.lblHTT === undefined) {
+        return;
+    }
+    const column = session.spotColumn(index, canvas.width);
+    cursorSpot = index;
+    cursorLine.hidden = column < 0;
+    placeCursor(column < 0 ? Math.max(0, cursorColumn ?? 0) : column, texts);
+}
+
+// Marks row `index` (or none) as the selected one.
+function selectSpotRow(index) {
+    const previous = selectedSpot === null ? null : spotRow(selectedSpot);
+    if (previous) previous.setAttribute('aria-selected', 'false');
+    selectedSpot = index;
+    const row = index === null ? null : spotRow(index);
+    if (row) row.setAttribute('aria-selected', 'true');
+}
+
+function selectSpot(index) {
+    selectSpotRow(index);
+    showSpot(index);
+}
+
+function onSpotsClick(event) {
+    const row = event.target.closest('tr[data-index]');
+    if (!row) {
+        return;
+    }
+    const index = Number(row.dataset.index);
+    focusSpotRow(index);
+    selectSpot(index);
+}
+
+function onSpotsKey(event) {
+    const row = event.target.closest('tr[data-index]');
+    if (!row || event.altKey || event.ctrlKey || event.metaKey) {
+        return;
+    }
+    const index = Number(row.dataset.index);
+    const moves = {
+        ArrowDown: index + 1, ArrowUp: index - 1, Home: 0, End: spotsTotal - 1,
+        PageDown: index + spotsPageSize, PageUp: index - spotsPageSize,
+    };
+    if (event.key in moves) {
+        event.preventDefault();
+        focusSpotRow(moves[event.key]);
+    } else if (event.key === 'Enter' || event.key === ' ') {
+        event.preventDefault();
+        selectSpot(index);
+    }
+}
+
+function turnSpotsPage(direction) {
+    const first = spotsFirst + direction * spotsPageSize;
+    if (first < 0 || first >= spotsTotal) {
+        return;
+    }
+    spotsFirst = first;
+    activeSpot = first;
+    renderSpots(false);
+}
+
+// Reads the step field. A text that is not a step keeps the list on the last step read and
+// shows the module's status; the URL keeps the last step read (and at start is left to the
+// first settings pass).
+function applyStep(writeUrl = true) {
+    const text = stepInput.value;
+    stepTextGiven = text;
+    const read = session.setSpotStep(text);
+    if (read) {
+        stepInput.removeAttribute('aria-invalid');
+        appliedStepText = text;
+        if (writeUrl) updateUrl();
+    } else {
+        stepInput.setAttribute('aria-invalid', 'true');
+    }
+    renderSpots(true);
+}
+
+function onStepKey(event) {
+    if (event.isComposing) {
+        return;
+    }
+    if (event.key === 'Enter') {
+        event.preventDefault();
+        applyStep(true);
+    } else if (event.key === 'Escape') {
+        event.preventDefault();
+        stepInput.value = appliedStepText;
+        stepInput.removeAttribute('aria-invalid');
+    }
+}
+
+function setUpSpots(params) {
+    const headers = module.Session.spotsHeaders();
+    spotsTable.querySelectorAll('thead th').forEach((th, k) => {
+        if (headers[k] !== undefined) th.textContent = headers[k];
+    });
+    appliedStepText = module.Session.defaultStepText();
+    stepInput.value = params.has(stepKey) ? params.get(stepKey) : appliedStepText;
+    spotsBody.addEventListener('click', onSpotsClick);
+    spotsBody.addEventListener('keydown', onSpotsKey);
+    stepInput.addEventListener('keydown', onStepKey);
+    // Leaving the field after a change reads it, unless Enter has read that text already.
+    stepInput.addEventListener('change', () => {
+        if (stepInput.value !== stepTextGiven) applyStep(true);
+    });
+    $('spotsPrevious').addEventListener('click', () => turnSpotsPage(-1));
+    $('spotsNext').addEventListener('click', () => turnSpotsPage(1));
+}
+
 // ---- URL -------------------------------------------------------------------------------
 
 function updateUrl() {
@@ -485,6 +714,7 @@ function updateUrl() {
     fields.forEach((field) => params.set(field.info.option, field.input.value));
     params.set(maskKeys.ratios, session.ratioBits());
     params.set(maskKeys.ldtMults, session.ldtMultBits());
+    params.set(stepKey, appliedStepText);
     const url = `${location.pathname}?${params}${location.hash}`;
     if (url !== `${location.pathname}${location.search}${location.hash}`) {
         try {
@@ -626,6 +856,9 @@ async function start() {
     }
     setUpOptions();
     const first = session.applySettings(fields.map((field) => field.input.value));
+    // The list for the settings the chart is drawn with, on the URL's step.
+    setUpSpots(params);
+    applyStep(false);
     if (first.ok) {
         $('editMaxMult').value = first.maxMultText;
         updateUrl();
@@ -644,7 +877,7 @@ async function start() {
     canvas.addEventListener('mousedown', (event) => event.preventDefault());
     canvas.addEventListener('keydown', onChartKey);
     canvas.addEventListener('focus', onChartFocus);
-    canvas.addEventListener('blur', () => { cursorLine.hidden = true; });
+    canvas.addEventListener('blur', () => { cursorLine.hidden = cursorSpot === null; });
     window.addEventListener('scroll', () => { canvasRect = null; }, { passive: true, capture: true });
 
     $('copyLink').addEventListener('click', copyLink);

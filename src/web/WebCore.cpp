@@ -1,21 +1,25 @@
 // The core as the web page sees it, through embind: the settings pass, the texts Escape writes
-// back, the enabled flags, the chart rendered into RGBA bytes for a canvas, the readout texts
-// and the table. The pass, the texts Escape writes back and the options' captions are the
-// windows' own (form::MainWindow, form/Layout.h). The page moves these texts and pixels and
-// computes nothing itself.
+// back, the enabled flags, the chart rendered into RGBA bytes for a canvas, the readout texts,
+// the table and the sweet spots. The pass, the texts Escape writes back, the options' captions
+// and the list of sweet spots are the windows' own (form::MainWindow, form/Layout.h,
+// form::SpotList). The page moves these texts and pixels and computes nothing itself.
 #include "chart/Chart.h"
 #include "chart/Raster.h"
 #include "form/Layout.h"
 #include "form/MainWindow.h"
+#include "form/SpotList.h"
 #include "model/FrequencyModel.h"
 #include "text/Readout.h"
 #include "text/Settings.h"
+#include "text/SpotTexts.h"
 #include "text/Table.h"
 
 #include <emscripten/bind.h>
 #include <emscripten/val.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -31,6 +35,15 @@ constexpr std::int64_t MaxSide = 32768;
 constexpr std::int64_t MaxPixels = std::int64_t{1} << 26;
 
 constexpr std::uint8_t EmptyBytes[1] = {0};
+
+val ReadoutToObject(const ReadoutTexts& texts) {
+    val out = val::object();
+    out.set("lblHTT", texts.lblHTT);
+    out.set("lblLDT", texts.lblLDT);
+    out.set("lblCPU", texts.lblCPU);
+    out.set("lblMem", texts.lblMem);
+    return out;
+}
 
 val TextsToArray(const FieldTexts& texts) {
     val array = val::array();
@@ -117,6 +130,17 @@ class Session {
         return captions;
     }
 
+    // The sweet spots list's column headers and the step field's initial text, as the
+    // windows' list has them.
+    static val SpotsHeaders() {
+        val headers = val::array();
+        for (int k = 0; k < form::SpotsColumnCount; ++k) {
+            headers.set(k, std::string(form::SpotsColumns[static_cast<std::size_t>(k)].header));
+        }
+        return headers;
+    }
+    static std::string DefaultStepText() { return form::DefaultStepText; }
+
     // Draws the chart at width x height pixels and returns its pixels as RGBA bytes, row by
     // row, for an ImageData: a view into the module's memory, valid until the next call.
     // A size outside 1..32768 or beyond 2^26 pixels draws nothing and gives an empty view.
@@ -151,12 +175,7 @@ class Session {
             return out;
         }
         const std::int64_t column = x < 0 ? 0 : (x > width - 1 ? width - 1 : x);
-        const ReadoutTexts texts = ReadoutAt(window_.Limits(), column, width, separator);
-        out.set("lblHTT", texts.lblHTT);
-        out.set("lblLDT", texts.lblLDT);
-        out.set("lblCPU", texts.lblCPU);
-        out.set("lblMem", texts.lblMem);
-        return out;
+        return ReadoutToObject(ReadoutAt(window_.Limits(), column, width, separator));
     }
 
     // What `ratiowise-cli table --width W` prints (CSV), for a width from 1 to 32768.
@@ -174,12 +193,78 @@ class Session {
     double HTTMin() const { return window_.Limits().HTTMin; }
     double HTTMax() const { return window_.Limits().HTTMax; }
 
+    // The chart column nearest the HTT of spot `index` (0 = the best) on a chart `width`
+    // pixels wide, where the page puts its cursor line for that spot; -1 for no such spot, an
+    // HTT outside the chart's range or a chart narrower than two columns.
+    double SpotColumn(int index, int width) const {
+        if (!HasSpot(index)) {
+            return -1;
+        }
+        const std::optional<std::int64_t> column = form::ColumnOfHTT(
+            window_.Limits(), spots_.Spots()[static_cast<std::size_t>(index)].HTT, width);
+        return column ? static_cast<double>(*column) : -1;
+    }
+
+    // ---- the sweet spots: the windows' list (form::SpotList) ----
+
+    // Reads the step field's text and lists the spots again. False for a text that is not a
+    // step: the list keeps the last step read, and the status says so.
+    bool SetSpotStep(const std::string& text) {
+        const bool read = spots_.SetStepText(text);
+        spots_.Update(window_.Limits());
+        return read;
+    }
+
+    // Lists the spots again for the settings and enabled flags as they are: the page calls
+    // this after every pass that stores them all and every option change.
+    void UpdateSpots() { spots_.Update(window_.Limits()); }
+
+    int SpotCount() const { return static_cast<int>(spots_.Spots().size()); }
+    // "" normally, else why the list is empty or what is wrong with the step.
+    std::string SpotsStatus() const { return spots_.Status(); }
+
+    // The rows of spots first .. first + count - 1 (those that exist), best first, as the
+    // windows' list shows them: {rank, htt, cpu, mem, ldt}, with the decimal separator. The
+    // page asks for the rows it shows, so a long list costs only what is on the screen.
+    val SpotRows(int first, int count, const std::string& separator) const {
+        val rows = val::array();
+        const int total = SpotCount();
+        const int begin = first < 0 ? 0 : first;
+        const int end =
+            count <= 0 || begin >= total ? begin : begin + std::min(count, total - begin);
+        for (int i = begin; i < end; ++i) {
+            const SpotRowTexts texts =
+                SpotRowTextsFor(i + 1, spots_.Spots()[static_cast<std::size_t>(i)], separator);
+            val row = val::object();
+            row.set("rank", texts.Rank);
+            row.set("htt", texts.HTT);
+            row.set("cpu", texts.CPU);
+            row.set("mem", texts.Mem);
+            row.set("ldt", texts.LDT);
+            rows.set(i - begin, row);
+        }
+        return rows;
+    }
+
+    // The readout texts for the HTT of spot `index`: its operating point, as the readout
+    // words it. An empty object for no such spot.
+    val SpotReadout(int index, const std::string& separator) const {
+        if (!HasSpot(index)) {
+            return val::object();
+        }
+        return ReadoutToObject(
+            ReadoutTextsFor(spots_.Spots()[static_cast<std::size_t>(index)].Point, separator));
+    }
+
   private:
+    bool HasSpot(int index) const { return index >= 0 && index < SpotCount(); }
+
     // The window's behaviour: the settings and the pass. The page draws on its own raster, as
     // it draws a chart one column wide too, where the window shows plain silver.
     form::MainWindow window_;
     Raster raster_;
     std::vector<std::uint32_t> rgba_; // the canvas's RGBA bytes, a word a pixel
+    form::SpotList spots_;
 };
 
 } // namespace ratiowise::web
@@ -191,6 +276,8 @@ EMSCRIPTEN_BINDINGS(ratiowise) {
         .class_function("fields", &Session::Fields)
         .class_function("ratioCaptions", &Session::RatioCaptions)
         .class_function("ldtMultCaptions", &Session::LDTMultCaptions)
+        .class_function("spotsHeaders", &Session::SpotsHeaders)
+        .class_function("defaultStepText", &Session::DefaultStepText)
         .function("applySettings", &Session::ApplySettings)
         .function("escapeTexts", &Session::EscapeTexts)
         .function("ratioBits", &Session::RatioBits)
@@ -202,5 +289,12 @@ EMSCRIPTEN_BINDINGS(ratiowise) {
         .function("tableCsv", &Session::TableCsv)
         .function("columnOfHTT", &Session::ColumnOfHTT)
         .function("httMin", &Session::HTTMin)
-        .function("httMax", &Session::HTTMax);
+        .function("httMax", &Session::HTTMax)
+        .function("spotColumn", &Session::SpotColumn)
+        .function("setSpotStep", &Session::SetSpotStep)
+        .function("updateSpots", &Session::UpdateSpots)
+        .function("spotCount", &Session::SpotCount)
+        .function("spotsStatus", &Session::SpotsStatus)
+        .function("spotRows", &Session::SpotRows)
+        .function("spotReadout", &Session::SpotReadout);
 }
