@@ -29,8 +29,8 @@ struct SpotsComponent {
     SpotsKind kind;
     const char* name; // "lblStep", "editStep", "lvSpots", "lblSpotsStatus"
     int left, top, width, height;
-    const char* text;        // the caption or the field's initial text; null for none
-    const char* accessible;  // the accessible name
+    const char* text;       // the caption or the field's initial text; null for none
+    const char* accessible; // the accessible name
 };
 inline constexpr int SpotsComponentCount = 4;
 extern const std::array<SpotsComponent, SpotsComponentCount> SpotsLayout;
@@ -73,7 +73,6 @@ class SpotList {
 // The chart column (device pixels, chart `width` wide) whose HTT is nearest `HTT`, for the
 // thin cursor line that marks a selected spot over the chart; nothing when HTT lies outside
 // the chart's range or the chart is narrower than two columns.
-std::optional<std::int64_t> ColumnOfHTT(const TuningLimits& limits, double HTT,
-                                        std::int32_t width);
+std::optional<std::int64_t> ColumnOfHTT(const TuningLimits& limits, double HTT, std::int32_t width);
 
 } // namespace ratiowise::form
