@@ -96,8 +96,9 @@ bool SpotList::SetStepText(std::string_view text) {
 }
 
 void SpotList::Update(const TuningLimits& limits) {
-    const std::optional<double> selectedHTT =
-        selected_ ? std::optional<double>(spots_[*selected_].HTT) : std::nullopt;
+    // The selected spot's HTT, to find it again in the new list.
+    const bool hadSelection = selected_.has_value();
+    const double selectedHTT = hadSelection ? spots_[*selected_].HTT : 0.0;
     selected_.reset();
     spots_.clear();
 
@@ -125,9 +126,9 @@ void SpotList::Update(const TuningLimits& limits) {
         status_.clear();
     }
 
-    if (selectedHTT) {
+    if (hadSelection) {
         const auto same = std::find_if(spots_.begin(), spots_.end(), [&](const SweetSpot& spot) {
-            return spot.HTT == *selectedHTT;
+            return spot.HTT == selectedHTT;
         });
         if (same != spots_.end()) {
             selected_ = static_cast<std::size_t>(same - spots_.begin());
