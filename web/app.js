@@ -167,8 +167,8 @@ function resizeFrame() {
     canvas.style.height = `${height / scale}px`;
     canvasRect = null;
     redraw();
-    if (cursorSpot !== null) {
-        showSpot(cursorSpot);
+    if (cursorOnSpot) {
+        showSpotCursor();
     } else if (cursorColumn !== null) {
         showColumn(Math.min(cursorColumn, Math.max(0, width - 1)), false);
     }
@@ -279,7 +279,7 @@ function renderAxis() {
 
 let canvasRect = null;
 let cursorColumn = null;
-let cursorSpot = null;      // the index of the spot the cursor was put on, until it moves
+let cursorOnSpot = false;   // the cursor marks the selected sweet spot (until it moves)
 let liveTimer = 0;
 
 function columnAt(clientX) {
@@ -316,11 +316,11 @@ function placeCursor(x, texts) {
 
 // The cursor on column x, with the readout for that column: the pointer, the chart's keys.
 function showColumn(x, announce) {
-    if (cursorSpot !== null) {
-        // The cursor leaves the spot: its row is no longer the selected one, and the line
+    if (cursorOnSpot) {
+        // The readout is taken back from the selected spot, which stays selected; its line
         // stays only for the chart's keys.
-        cursorSpot = null;
-        selectSpotRow(null);
+        cursorOnSpot = false;
+        session.hideSpotCursor();
         cursorLine.hidden = document.activeElement !== canvas;
     }
     const summary = placeCursor(x, session.readout(x, canvas.width, separator));
@@ -502,10 +502,12 @@ function setUpOptions() {
 
 // ---- Sweet spots -----------------------------------------------------------------------
 // The module keeps the list (the windows' own, for the settings, the enabled flags and the
-// step) and words its rows; the table shows one page of rows at a time, so a long list costs
-// only what is on the screen. The rows are a grid with one row in the tab order (the active
-// one); the arrow keys, Home, End, PageUp and PageDown move through the whole list, and Enter,
-// Space or a click put the chart's cursor and the readout on that spot.
+// step) with its selection, and words the rows; the table shows one page of rows at a time, so
+// a long list costs only what is on the screen. The rows are a grid with one row in the tab
+// order (the active one); the arrow keys, Home, End, PageUp and PageDown move through the
+// whole list, and Enter, Space or a click select a spot: the chart's cursor line goes to the
+// column nearest its HTT and the readout shows that HTT, until the mouse or the chart's keys
+// take the readout back.
 
 const spotsPageSize = 100;
 const spotsTable = $('spotsTable');
@@ -516,22 +518,20 @@ let stepTextGiven = null;   // the last text handed to the module, read or not
 let spotsTotal = 0;
 let spotsFirst = 0;         // the index of the first row on the page
 let activeSpot = 0;         // the row in the tab order
-let selectedSpot = null;    // the row whose spot the cursor was last put on
 
+// Shows the list as the module has it. After a new list (`listChanged`) the page turns to the
+// selected spot, if the module kept one, and the cursor stays on it or leaves it.
 function renderSpots(listChanged) {
     if (listChanged) {
         spotsTotal = session.spotCount();
-        spotsFirst = 0;
-        activeSpot = 0;
-        selectedSpot = null;
-        if (cursorSpot !== null) {
-            cursorSpot = null;
-            cursorLine.hidden = document.activeElement !== canvas;
-        }
+        const selected = session.selectedSpot();
+        activeSpot = selected >= 0 ? selected : 0;
+        spotsFirst = Math.floor(activeSpot / spotsPageSize) * spotsPageSize;
         const status = $('spotsStatus');
         const text = session.spotsStatus();
         if (status.textContent !== text) status.textContent = text;
     }
+    const selected = session.selectedSpot();
     const rows = session.spotRows(spotsFirst, spotsPageSize, separator);
     const hadFocus = spotsBody.contains(document.activeElement);
     spotsBody.replaceChildren(...rows.map((row, k) => {
@@ -539,7 +539,7 @@ function renderSpots(listChanged) {
         const tr = document.createElement('tr');
         tr.dataset.index = String(index);
         tr.setAttribute('aria-rowindex', String(index + 2));
-        tr.setAttribute('aria-selected', String(index === selectedSpot));
+        tr.setAttribute('aria-selected', String(index === selected));
         tr.tabIndex = index === activeSpot ? 0 : -1;
         const rank = document.createElement('th');
         rank.scope = 'row';
@@ -564,6 +564,10 @@ function renderSpots(listChanged) {
     }
     if (hadFocus) {
         focusSpotRow(activeSpot);
+    }
+    if (listChanged && cursorOnSpot && !showSpotCursor()) {
+        cursorOnSpot = false;
+        cursorLine.hidden = document.activeElement !== canvas;
     }
 }
 
@@ -592,31 +596,28 @@ function focusSpotRow(index) {
     }
 }
 
-// The cursor and the readout on spot `index`: the readout's texts for the spot's HTT, the
-// cursor line at the column nearest it (none where the HTT has no column).
-function showSpot(index) {
-    const texts = session.spotReadout(index, separator);
+// The cursor on the selected spot, as the module has it: the readout's texts for the spot's
+// HTT, and the cursor line at the column nearest it (none where the HTT has no column).
+// False when the cursor is on no spot.
+function showSpotCursor() {
+    const texts = session.spotCursorReadout(separator);
     if (texts.lblHTT === undefined) {
-        return;
+        return false;
     }
-    const column = session.spotColumn(index, canvas.width);
-    cursorSpot = index;
+    const column = session.spotCursorColumn(canvas.width);
+    cursorOnSpot = true;
     cursorLine.hidden = column < 0;
     placeCursor(column < 0 ? Math.max(0, cursorColumn ?? 0) : column, texts);
-}
-
-// Marks row `index` (or none) as the selected one.
-function selectSpotRow(index) {
-    const previous = selectedSpot === null ? null : spotRow(selectedSpot);
-    if (previous) previous.setAttribute('aria-selected', 'false');
-    selectedSpot = index;
-    const row = index === null ? null : spotRow(index);
-    if (row) row.setAttribute('aria-selected', 'true');
+    return true;
 }
 
 function selectSpot(index) {
-    selectSpotRow(index);
-    showSpot(index);
+    session.selectSpot(index);
+    const selected = session.selectedSpot();
+    spotsBody.querySelectorAll('tr[data-index]').forEach((tr) => {
+        tr.setAttribute('aria-selected', String(Number(tr.dataset.index) === selected));
+    });
+    showSpotCursor();
 }
 
 function onSpotsClick(event) {
@@ -877,7 +878,7 @@ async function start() {
     canvas.addEventListener('mousedown', (event) => event.preventDefault());
     canvas.addEventListener('keydown', onChartKey);
     canvas.addEventListener('focus', onChartFocus);
-    canvas.addEventListener('blur', () => { cursorLine.hidden = cursorSpot === null; });
+    canvas.addEventListener('blur', () => { cursorLine.hidden = !cursorOnSpot; });
     window.addEventListener('scroll', () => { canvasRect = null; }, { passive: true, capture: true });
 
     $('copyLink').addEventListener('click', copyLink);

@@ -193,15 +193,15 @@ class Session {
     double HTTMin() const { return window_.Limits().HTTMin; }
     double HTTMax() const { return window_.Limits().HTTMax; }
 
-    // The chart column nearest the HTT of spot `index` (0 = the best) on a chart `width`
-    // pixels wide, where the page puts its cursor line for that spot; -1 for no such spot, an
-    // HTT outside the chart's range or a chart narrower than two columns.
-    double SpotColumn(int index, int width) const {
-        if (!HasSpot(index)) {
+    // The chart column nearest the HTT that the sweet spots' cursor marks (the selected spot's,
+    // while its line is shown) on a chart `width` pixels wide; -1 for none, and where that HTT
+    // has no column (a chart narrower than two columns).
+    double SpotCursorColumn(int width) const {
+        const std::optional<double> HTT = spots_.CursorHTT();
+        if (!HTT) {
             return -1;
         }
-        const std::optional<std::int64_t> column = form::ColumnOfHTT(
-            window_.Limits(), spots_.Spots()[static_cast<std::size_t>(index)].HTT, width);
+        const std::optional<std::int64_t> column = form::ColumnOfHTT(window_.Limits(), *HTT, width);
         return column ? static_cast<double>(*column) : -1;
     }
 
@@ -229,12 +229,11 @@ class Session {
     val SpotRows(int first, int count, const std::string& separator) const {
         val rows = val::array();
         const int total = SpotCount();
-        const int begin = first < 0 ? 0 : first;
+        const int begin = std::max(first, 0);
         const int end =
             count <= 0 || begin >= total ? begin : begin + std::min(count, total - begin);
         for (int i = begin; i < end; ++i) {
-            const SpotRowTexts texts =
-                SpotRowTextsFor(i + 1, spots_.Spots()[static_cast<std::size_t>(i)], separator);
+            const SpotRowTexts texts = spots_.Row(static_cast<std::size_t>(i), separator);
             val row = val::object();
             row.set("rank", texts.Rank);
             row.set("htt", texts.HTT);
@@ -246,19 +245,28 @@ class Session {
         return rows;
     }
 
-    // The readout texts for the HTT of spot `index`: its operating point, as the readout
-    // words it. An empty object for no such spot.
-    val SpotReadout(int index, const std::string& separator) const {
-        if (!HasSpot(index)) {
-            return val::object();
-        }
-        return ReadoutToObject(
-            ReadoutTextsFor(spots_.Spots()[static_cast<std::size_t>(index)].Point, separator));
+    // Selects spot `index` and shows the cursor on it; -1 or an index past the list selects
+    // none. The selection follows the list as the windows' does: it stays on the spot at the
+    // same HTT through a new list that holds one.
+    void SelectSpot(int index) {
+        spots_.Select(index < 0 ? std::nullopt
+                                : std::optional<std::size_t>(static_cast<std::size_t>(index)));
+    }
+    int SelectedSpot() const {
+        const std::optional<std::size_t> selected = spots_.Selected();
+        return selected ? static_cast<int>(*selected) : -1;
+    }
+    // The mouse or the chart's keys have taken the readout back: the cursor leaves the spot,
+    // which stays selected.
+    void HideSpotCursor() { spots_.HideCursor(); }
+    // The readout texts for the HTT the cursor marks on a spot: its operating point, as the
+    // readout words it; an empty object while the cursor is on no spot.
+    val SpotCursorReadout(const std::string& separator) const {
+        const std::optional<ReadoutTexts> texts = spots_.CursorReadout(separator);
+        return texts ? ReadoutToObject(*texts) : val::object();
     }
 
   private:
-    bool HasSpot(int index) const { return index >= 0 && index < SpotCount(); }
-
     // The window's behaviour: the settings and the pass. The page draws on its own raster, as
     // it draws a chart one column wide too, where the window shows plain silver.
     form::MainWindow window_;
@@ -290,11 +298,14 @@ EMSCRIPTEN_BINDINGS(ratiowise) {
         .function("columnOfHTT", &Session::ColumnOfHTT)
         .function("httMin", &Session::HTTMin)
         .function("httMax", &Session::HTTMax)
-        .function("spotColumn", &Session::SpotColumn)
+        .function("spotCursorColumn", &Session::SpotCursorColumn)
         .function("setSpotStep", &Session::SetSpotStep)
         .function("updateSpots", &Session::UpdateSpots)
         .function("spotCount", &Session::SpotCount)
         .function("spotsStatus", &Session::SpotsStatus)
         .function("spotRows", &Session::SpotRows)
-        .function("spotReadout", &Session::SpotReadout);
+        .function("selectSpot", &Session::SelectSpot)
+        .function("selectedSpot", &Session::SelectedSpot)
+        .function("hideSpotCursor", &Session::HideSpotCursor)
+        .function("spotCursorReadout", &Session::SpotCursorReadout);
 }
