@@ -187,10 +187,11 @@ def cli_spots(settings, step=None):
     return objects, rows
 
 
-def cli_readout(htt):
+def cli_readout(settings, htt):
     """The readout texts of `ratiowise-cli point` for this HTT (given as 17 digits, which the
     field reads back to the same double)."""
-    line = run_cli("point", "--decimal-separator", ".", f"{htt:.17g}").decode().strip()
+    line = run_cli("point", "--decimal-separator", ".", *options(settings),
+                   f"{htt:.17g}").decode().strip()
     parts = line.split("  ")
     return dict(zip(["lblHTT", "lblLDT", "lblCPU", "lblMem"], parts[:4]))
 
@@ -501,8 +502,8 @@ class PageTest(unittest.TestCase):
             self.assertEqual([htt, cpu, mem, ldt],
                              [text["HTT to set"], text["CPU (readout)"], text["Mem (readout)"],
                               text["LDT (readout)"]], f"{label}: row {k}'s texts")
-        print(f"  {label}: {len(rows)} spots equal ratiowise-cli spots --count 0 "
-              f"{' '.join(options(settings))}{' --step=' + step if step else ''}"
+        arguments = " ".join(options(settings) + ([f"--step={step}"] if step else []))
+        print(f"  {label}: {len(rows)} spots equal ratiowise-cli spots --count 0 {arguments}"
               + (f"; the best at HTT {rows[0]['cells'][1]}" if rows else ""), flush=True)
         return objects
 
@@ -523,17 +524,17 @@ class PageTest(unittest.TestCase):
     def assert_cursor_on_spot(self, settings, spot, label):
         """The readout holds the texts of `point` for the spot's HTT, and the cursor line
         stands on the column nearest that HTT (by `table`'s column HTTs; either of a tie)."""
-        expected = cli_readout(spot["HTT"])
+        expected = cli_readout(settings, spot["HTT"])
         self.wait_until_labels(expected)
         self.assertEqual(self.labels(), expected, f"{label}: the readout")
         width = self.read_canvas()["width"]
         columns = [float(r["HTT"]) for r in cli_table_rows(settings, width)]
         distance = [abs(h - spot["HTT"]) for h in columns]
-        nearest = [x for x, d in enumerate(distance) if d == min(distance)]
+        nearest = distance.index(min(distance))  # the lower of two as near
         cursor = self.cursor_state()
         self.assertTrue(cursor["shown"], f"{label}: the cursor line is not shown")
         self.assertAlmostEqual(cursor["column"], round(cursor["column"]), delta=0.01)
-        self.assertIn(round(cursor["column"]), nearest, f"{label}: the cursor line's column")
+        self.assertEqual(round(cursor["column"]), nearest, f"{label}: the cursor line's column")
         self.assertEqual(cursor["valuenow"], str(round(cursor["column"])))
         print(f"  {label}: readout {expected['lblHTT']}, {expected['lblCPU']}; cursor at "
               f"column {round(cursor['column'])} of {width}", flush=True)
