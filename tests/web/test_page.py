@@ -888,6 +888,15 @@ class AtDevicePixelRatio2(PageTest):
         self.assertEqual(self.labels(), expected, f"readout at device column {column}")
         print(f"  mouse at device column {column} of {width}: {expected['lblHTT']}", flush=True)
 
+    def test_a_spot_cursor_in_device_pixels(self):
+        settings = {"ratios": "11111111", "htt-min": "240", "htt-max": "310"}
+        self.open_page({**settings, "step": "0.1"})
+        objects = self.assert_spots_match_cli(settings, "0.1", "at DPR 2")
+        # The spot nearest the middle of the chart, away from the columns that clamp.
+        k = min(range(len(objects)), key=lambda i: abs(objects[i]["HTT"] - 275))
+        self.driver.find_element("css selector", f"#spotsBody tr[data-index='{k}']").click()
+        self.assert_cursor_on_spot(settings, objects[k], f"a click on row {k + 1} at DPR 2")
+
 
 def main():
     global ARGS, SERVER
