@@ -320,6 +320,7 @@ function showColumn(x, announce) {
         // The readout is taken back from the selected spot, which stays selected; its line
         // stays only for the chart's keys.
         cursorOnSpot = false;
+        cursorLine.classList.remove('on-spot');
         session.hideSpotCursor();
         cursorLine.hidden = document.activeElement !== canvas;
     }
@@ -567,6 +568,7 @@ function renderSpots(listChanged) {
     }
     if (listChanged && cursorOnSpot && !showSpotCursor()) {
         cursorOnSpot = false;
+        cursorLine.classList.remove('on-spot');
         cursorLine.hidden = document.activeElement !== canvas;
     }
 }
@@ -606,6 +608,7 @@ function showSpotCursor() {
     }
     const column = session.spotCursorColumn(canvas.width);
     cursorOnSpot = true;
+    cursorLine.classList.add('on-spot');
     cursorLine.hidden = column < 0;
     placeCursor(column < 0 ? Math.max(0, cursorColumn ?? 0) : column, texts);
     return true;
@@ -696,6 +699,7 @@ function setUpSpots(params) {
         if (headers[k] !== undefined) th.textContent = headers[k];
     });
     appliedStepText = module.Session.defaultStepText();
+    cursorLine.style.setProperty('--spot-cursor', module.Session.spotCursorColour());
     stepInput.value = params.has(stepKey) ? params.get(stepKey) : appliedStepText;
     spotsBody.addEventListener('click', onSpotsClick);
     spotsBody.addEventListener('keydown', onSpotsKey);

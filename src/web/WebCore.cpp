@@ -140,6 +140,18 @@ class Session {
         return headers;
     }
     static std::string DefaultStepText() { return form::DefaultStepText; }
+    // The colour of the cursor line while it marks a spot, the windows' own, as CSS "#RRGGBB".
+    static std::string SpotCursorColour() {
+        constexpr char Digits[] = "0123456789abcdef";
+        const TColor colour = form::SpotCursorColour; // 0x00BBGGRR
+        std::string css = "#";
+        for (const int shift : {0, 8, 16}) {
+            const unsigned channel = (colour >> shift) & 0xFFu;
+            css += Digits[channel >> 4];
+            css += Digits[channel & 0xFu];
+        }
+        return css;
+    }
 
     // Draws the chart at width x height pixels and returns its pixels as RGBA bytes, row by
     // row, for an ImageData: a view into the module's memory, valid until the next call.
@@ -286,6 +298,7 @@ EMSCRIPTEN_BINDINGS(ratiowise) {
         .class_function("ldtMultCaptions", &Session::LDTMultCaptions)
         .class_function("spotsHeaders", &Session::SpotsHeaders)
         .class_function("defaultStepText", &Session::DefaultStepText)
+        .class_function("spotCursorColour", &Session::SpotCursorColour)
         .function("applySettings", &Session::ApplySettings)
         .function("escapeTexts", &Session::EscapeTexts)
         .function("ratioBits", &Session::RatioBits)

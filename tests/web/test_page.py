@@ -519,6 +519,7 @@ class PageTest(unittest.TestCase):
             const l = line.getBoundingClientRect(), r = c.getBoundingClientRect();
             return {shown: !line.hidden && l.height > 0,
                     column: (l.left - r.left) * c.width / r.width,
+                    colour: getComputedStyle(line).backgroundColor,
                     valuenow: c.getAttribute('aria-valuenow')};""")
 
     def assert_cursor_on_spot(self, settings, spot, label):
@@ -536,6 +537,7 @@ class PageTest(unittest.TestCase):
         self.assertAlmostEqual(cursor["column"], round(cursor["column"]), delta=0.01)
         self.assertEqual(round(cursor["column"]), nearest, f"{label}: the cursor line's column")
         self.assertEqual(cursor["valuenow"], str(round(cursor["column"])))
+        self.assertEqual(cursor["colour"], "rgb(255, 0, 255)", "the spot's cursor colour")
         print(f"  {label}: readout {expected['lblHTT']}, {expected['lblCPU']}; cursor at "
               f"column {round(cursor['column'])} of {width}", flush=True)
 
@@ -794,6 +796,7 @@ class AtDevicePixelRatio1(PageTest):
         # A click on the third row.
         self.driver.find_element("css selector", "#spotsBody tr[data-index='2']").click()
         self.assert_cursor_on_spot(settings, objects[2], "a click on row 3")
+        self.assert_chart_matches_cli(settings, "the chart under the spot's cursor line")
         self.assertEqual([r["selected"] for r in self.spot_rows()[0]],
                          ["true" if k == 2 else "false" for k in range(len(objects))])
         self.assertEqual(self.js("return document.activeElement.dataset.index"), "2")
