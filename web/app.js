@@ -687,18 +687,21 @@ function onStepKey(event) {
         event.preventDefault();
         applyStep(true);
     } else if (event.key === 'Escape') {
+        // The step in use back, read again so that the status no longer names a bad one.
         event.preventDefault();
         stepInput.value = appliedStepText;
-        stepInput.removeAttribute('aria-invalid');
+        applyStep(true);
     }
 }
 
 function setUpSpots(params) {
-    const headers = module.Session.spotsHeaders();
+    const texts = module.Session.spotsTexts();
+    $('spotsTitle').textContent = texts.title;
+    document.querySelector('label[for="editStep"]').textContent = texts.stepCaption;
     spotsTable.querySelectorAll('thead th').forEach((th, k) => {
-        if (headers[k] !== undefined) th.textContent = headers[k];
+        if (texts.headers[k] !== undefined) th.textContent = texts.headers[k];
     });
-    appliedStepText = module.Session.defaultStepText();
+    appliedStepText = texts.stepText;
     cursorLine.style.setProperty('--spot-cursor', module.Session.spotCursorColour());
     stepInput.value = params.has(stepKey) ? params.get(stepKey) : appliedStepText;
     spotsBody.addEventListener('click', onSpotsClick);

@@ -130,16 +130,24 @@ class Session {
         return captions;
     }
 
-    // The sweet spots list's column headers and the step field's initial text, as the
-    // windows' list has them.
-    static val SpotsHeaders() {
+    // The windows' texts of the sweet spots list: its title, the step field's caption and
+    // initial text, and the column headers.
+    static val SpotsTexts() {
+        val texts = val::object();
+        texts.set("title", std::string(form::SpotsWindowTitle));
+        const int caption = form::SpotsIndexOf("lblStep");
+        texts.set("stepCaption",
+                  std::string(caption < 0
+                                  ? ""
+                                  : form::SpotsLayout[static_cast<std::size_t>(caption)].text));
+        texts.set("stepText", std::string(form::DefaultStepText));
         val headers = val::array();
         for (int k = 0; k < form::SpotsColumnCount; ++k) {
             headers.set(k, std::string(form::SpotsColumns[static_cast<std::size_t>(k)].header));
         }
-        return headers;
+        texts.set("headers", headers);
+        return texts;
     }
-    static std::string DefaultStepText() { return form::DefaultStepText; }
     // The colour of the cursor line while it marks a spot, the windows' own, as CSS "#RRGGBB".
     static std::string SpotCursorColour() {
         constexpr char Digits[] = "0123456789abcdef";
@@ -296,8 +304,7 @@ EMSCRIPTEN_BINDINGS(ratiowise) {
         .class_function("fields", &Session::Fields)
         .class_function("ratioCaptions", &Session::RatioCaptions)
         .class_function("ldtMultCaptions", &Session::LDTMultCaptions)
-        .class_function("spotsHeaders", &Session::SpotsHeaders)
-        .class_function("defaultStepText", &Session::DefaultStepText)
+        .class_function("spotsTexts", &Session::SpotsTexts)
         .class_function("spotCursorColour", &Session::SpotCursorColour)
         .function("applySettings", &Session::ApplySettings)
         .function("escapeTexts", &Session::EscapeTexts)

@@ -855,10 +855,13 @@ class AtDevicePixelRatio1(PageTest):
                 self.assert_spots_match_cli({}, "0.5", f"after the bad step {text!r}")
         self.assertEqual(self.dialog_opens(), [])
 
-        # Escape writes the step in use back.
+        # Escape writes the step in use back, and the status no longer names a bad one.
         self.type_into("editStep", "x")
         self.driver.switch_to.active_element.send_keys(Keys.ESCAPE)
         self.assertEqual(self.js("return document.getElementById('editStep').value"), "0.5")
+        self.assertEqual(self.spots_status(), "")
+        self.assertIsNone(self.js("return document.getElementById('editStep')"
+                                  ".getAttribute('aria-invalid')"))
 
         # A grid too fine for the range: the list is empty and the status is the CLI's message.
         status, message = cli_failure("spots", "--count", "0", "--step", "0.0000001")
