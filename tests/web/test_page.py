@@ -792,6 +792,13 @@ class AtDevicePixelRatio1(PageTest):
         self.assertGreaterEqual(len(objects), 3, "too few spots to choose among")
         self.assertFalse(self.cursor_state()["shown"], "a cursor line before any choice")
         self.assertEqual(self.labels(), SAMPLE_LABELS)
+        # What assistive technology is told (Chromium's computed roles and names).
+        table = self.driver.find_element("id", "spotsTable")
+        row = self.driver.find_element("css selector", "#spotsBody tr[data-index='0']")
+        step = self.driver.find_element("id", "editStep")
+        self.assertEqual([table.aria_role, table.accessible_name, row.aria_role,
+                          step.aria_role, step.accessible_name],
+                         ["grid", "Sweet spots", "row", "textbox", "Step (MHz)"])
 
         # A click on the third row.
         self.driver.find_element("css selector", "#spotsBody tr[data-index='2']").click()
