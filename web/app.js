@@ -167,7 +167,7 @@ function resizeFrame() {
     canvas.style.height = `${height / scale}px`;
     canvasRect = null;
     redraw();
-    if (cursorOnSpot) {
+    if (spotCursor) {
         showSpotCursor();
     } else if (cursorColumn !== null) {
         showColumn(Math.min(cursorColumn, Math.max(0, width - 1)), false);
@@ -279,7 +279,7 @@ function renderAxis() {
 
 let canvasRect = null;
 let cursorColumn = null;
-let cursorOnSpot = false;   // the cursor marks the selected sweet spot (until it moves)
+let spotCursor = null;      // {htt, texts} while the cursor marks the selected sweet spot
 let liveTimer = 0;
 
 function columnAt(clientX) {
@@ -316,13 +316,11 @@ function placeCursor(x, texts) {
 
 // The cursor on column x, with the readout for that column: the pointer, the chart's keys.
 function showColumn(x, announce) {
-    if (cursorOnSpot) {
+    if (spotCursor) {
         // The readout is taken back from the selected spot, which stays selected; its line
         // stays only for the chart's keys.
-        cursorOnSpot = false;
-        cursorLine.classList.remove('on-spot');
-        session.hideSpotCursor();
-        cursorLine.hidden = document.activeElement !== canvas;
+        leaveSpotCursor();
+        askSpots({ kind: 'hideCursor', generation: spotsListed });
     }
     const summary = placeCursor(x, session.readout(x, canvas.width, separator));
     if (announce) {
@@ -391,7 +389,9 @@ function settingsPass(focusAfter) {
     if (dialogOpen) {
         return;
     }
-    const result = session.applySettings(fields.map((field) => field.input.value));
+    const texts = fields.map((field) => field.input.value);
+    const result = session.applySettings(texts);
+    notePass(texts, result.ok);
     if (!result.ok) {
         markInvalid(result.failedField);
         showError(result.message, focusAfter);
@@ -400,8 +400,7 @@ function settingsPass(focusAfter) {
     markInvalid(-1);
     $('editMaxMult').value = result.maxMultText;
     redraw();
-    session.updateSpots();
-    renderSpots(true);
+    listSpots();
     updateUrl();
 }
 
@@ -489,8 +488,7 @@ function onOptionChanged() {
     session.setRatioBits(bitsOf(ratioBoxes));
     session.setLDTMultBits(bitsOf(ldtMultBoxes));
     redraw();
-    session.updateSpots();
-    renderSpots(true);
+    listSpots();
     updateUrl();
 }
 
@@ -502,45 +500,146 @@ function setUpOptions() {
 }
 
 // ---- Sweet spots -----------------------------------------------------------------------
-// The module keeps the list (the windows' own, for the settings, the enabled flags and the
-// step) with its selection, and words the rows; the table shows one page of rows at a time, so
-// a long list costs only what is on the screen. The rows are a grid with one row in the tab
-// order (the active one); the arrow keys, Home, End, PageUp and PageDown move through the
-// whole list, and Enter, Space or a click select a spot: the chart's cursor line goes to the
-// column nearest its HTT and the readout shows that HTT, until the mouse or the chart's keys
-// take the readout back.
+// The list is the windows' own (form::SpotList), kept with its selection by a module of its
+// own in spots-worker.js, so that a list that takes long never holds up the page: the page
+// asks, shows one page of 100 rows at a time as the answers come, and computes nothing. A new
+// list while one is still being made ends that worker and starts another. The rows are a grid
+// with one row in the tab order (the active one); the arrow keys, Home, End, PageUp and
+// PageDown move through the whole list, and Enter, Space or a click select a spot: the chart's
+// cursor line goes to the column nearest its HTT and the readout shows that HTT, until the
+// mouse or the chart's keys take the readout back.
 
 const spotsPageSize = 100;
+const spotsSection = $('spots');
 const spotsTable = $('spotsTable');
 const spotsBody = $('spotsBody');
 const stepInput = $('editStep');
-let appliedStepText = '1';  // the last step text the module read, as typed
-let stepTextGiven = null;   // the last text handed to the module, read or not
+let spotsWorker = null;
+let spotsAsked = 0;         // the generation of the newest list asked for
+let spotsListed = 0;        // the generation of the list shown
+let passes = [];            // the settings passes since the last that stored every field
+let appliedStepText = '1';  // the last step text read, as typed
+let stepTextGiven = '1';    // the last text given to the step reader, read or not
 let spotsTotal = 0;
 let spotsFirst = 0;         // the index of the first row on the page
 let activeSpot = 0;         // the row in the tab order
+let focusWanted = false;    // focus the active row when its page comes
+let selectedSpot = -1;
+let busyTimer = 0;
 
-// Shows the list as the module has it. After a new list (`listChanged`) the page turns to the
-// selected spot, if the module kept one, and the cursor stays on it or leaves it.
-function renderSpots(listChanged) {
-    if (listChanged) {
-        spotsTotal = session.spotCount();
-        const selected = session.selectedSpot();
-        activeSpot = selected >= 0 ? selected : 0;
-        spotsFirst = Math.floor(activeSpot / spotsPageSize) * spotsPageSize;
-        const status = $('spotsStatus');
-        const text = session.spotsStatus();
-        if (status.textContent !== text) status.textContent = text;
+function startSpotsWorker() {
+    spotsWorker = new Worker(new URL('./spots-worker.js', import.meta.url), { type: 'module' });
+    spotsWorker.addEventListener('message', onSpotsAnswer);
+    spotsWorker.addEventListener('error', spotsFailed);
+}
+
+// The status line, whole in its tool tip where the line is too narrow for it.
+function showSpotsStatus(text) {
+    const status = $('spotsStatus');
+    if (status.textContent !== text) {
+        status.textContent = text;
+        status.title = text;
     }
-    const selected = session.selectedSpot();
-    const rows = session.spotRows(spotsFirst, spotsPageSize, separator);
-    const hadFocus = spotsBody.contains(document.activeElement);
+}
+
+function spotsFailed() {
+    showSpotsStatus('The sweet spots could not be listed in this browser.');
+    spotsSection.removeAttribute('aria-busy');
+}
+
+function askSpots(request) {
+    spotsWorker.postMessage({ ...request, pageSize: spotsPageSize, separator });
+}
+
+// A pass that stored every field starts the history afresh; one that stopped at a bad field
+// stored the fields before it, and is kept after the others.
+function notePass(texts, ok) {
+    passes = ok ? [texts] : [...passes, texts];
+}
+
+// Asks for the list of the settings, flags and step as they are now.
+function listSpots() {
+    if (spotsListed < spotsAsked) {
+        spotsWorker.terminate();
+        startSpotsWorker();
+    }
+    spotsAsked += 1;
+    spotsSection.dataset.asked = String(spotsAsked);
+    spotsSection.setAttribute('aria-busy', 'true');
+    clearTimeout(busyTimer);
+    // A list that takes a moment says so; a quick one shows no flicker.
+    busyTimer = setTimeout(() => showSpotsStatus('Listing the sweet spots\u2026'), 300);
+    const steps = stepTextGiven === appliedStepText ? [appliedStepText] : [appliedStepText, stepTextGiven];
+    askSpots({
+        kind: 'list', generation: spotsAsked, passes, steps,
+        ratios: session.ratioBits(), ldtMults: session.ldtMultBits(),
+    });
+}
+
+function onSpotsAnswer(event) {
+    const answer = event.data;
+    if (answer.kind === 'failed') {
+        spotsFailed();
+        return;
+    }
+    if (answer.kind === 'list') {
+        if (answer.generation !== spotsAsked) {
+            return;
+        }
+        showList(answer);
+    } else if (answer.generation !== spotsListed) {
+        return;
+    } else if (answer.kind === 'rows') {
+        showRows(answer.first, answer.rows);
+    } else if (answer.kind === 'select') {
+        selectedSpot = answer.selected;
+        markSelected();
+        if (answer.cursor) {
+            spotCursor = answer.cursor;
+            showSpotCursor();
+        }
+    }
+}
+
+function showList(answer) {
+    clearTimeout(busyTimer);
+    spotsListed = answer.generation;
+    spotsSection.dataset.listed = String(spotsListed);
+    spotsSection.removeAttribute('aria-busy');
+    spotsTotal = answer.count;
+    selectedSpot = answer.selected;
+    activeSpot = Math.max(0, selectedSpot);
+    showSpotsStatus(answer.status);
+    if (answer.stepRead) {
+        stepInput.removeAttribute('aria-invalid');
+        if (appliedStepText !== answer.stepText) {
+            appliedStepText = answer.stepText;
+            updateUrl();
+        }
+    } else {
+        stepInput.setAttribute('aria-invalid', 'true');
+    }
+    focusWanted = spotsBody.contains(document.activeElement);
+    showRows(answer.first, answer.rows);
+    // The cursor stays on the selected spot, at the same HTT in the new list, or leaves it.
+    if (spotCursor) {
+        if (answer.cursor) {
+            spotCursor = answer.cursor;
+            showSpotCursor();
+        } else {
+            leaveSpotCursor();
+        }
+    }
+}
+
+function showRows(first, rows) {
+    spotsFirst = first;
     spotsBody.replaceChildren(...rows.map((row, k) => {
-        const index = spotsFirst + k;
+        const index = first + k;
         const tr = document.createElement('tr');
         tr.dataset.index = String(index);
         tr.setAttribute('aria-rowindex', String(index + 2));
-        tr.setAttribute('aria-selected', String(index === selected));
+        tr.setAttribute('aria-selected', String(index === selectedSpot));
         tr.tabIndex = index === activeSpot ? 0 : -1;
         const rank = document.createElement('th');
         rank.scope = 'row';
@@ -554,73 +653,67 @@ function renderSpots(listChanged) {
         return tr;
     }));
     spotsTable.setAttribute('aria-rowcount', String(spotsTotal + 1));
-    $('spotsScroll').hidden = spotsTotal === 0;
     const pager = $('spotsPager');
     pager.hidden = spotsTotal <= spotsPageSize;
     if (!pager.hidden && rows.length > 0) {
         $('spotsRange').textContent =
             `${rows[0].rank}\u2013${rows[rows.length - 1].rank} of ${spotsTotal}`;
-        $('spotsPrevious').disabled = spotsFirst === 0;
-        $('spotsNext').disabled = spotsFirst + spotsPageSize >= spotsTotal;
+        $('spotsPrevious').disabled = first === 0;
+        $('spotsNext').disabled = first + spotsPageSize >= spotsTotal;
     }
-    if (hadFocus) {
-        focusSpotRow(activeSpot);
+    const active = spotRow(activeSpot);
+    if (focusWanted && active) {
+        active.focus();
     }
-    if (listChanged && cursorOnSpot && !showSpotCursor()) {
-        cursorOnSpot = false;
-        cursorLine.classList.remove('on-spot');
-        cursorLine.hidden = document.activeElement !== canvas;
-    }
+    focusWanted = false;
 }
 
 function spotRow(index) {
     return spotsBody.querySelector(`tr[data-index="${index}"]`);
 }
 
-// Makes row `index` the active one, turning the page to it, and focuses it.
+function markSelected() {
+    spotsBody.querySelectorAll('tr[data-index]').forEach((tr) => {
+        tr.setAttribute('aria-selected', String(Number(tr.dataset.index) === selectedSpot));
+    });
+}
+
+// Makes row `index` the active one and focuses it, asking for its page first where needed.
 function focusSpotRow(index) {
     if (spotsTotal === 0) {
         return;
     }
     const target = Math.min(spotsTotal - 1, Math.max(0, index));
-    const first = Math.floor(target / spotsPageSize) * spotsPageSize;
     const previous = spotRow(activeSpot);
     if (previous) previous.tabIndex = -1;
     activeSpot = target;
-    if (first !== spotsFirst) {
-        spotsFirst = first;
-        renderSpots(false);
-    }
     const row = spotRow(target);
     if (row) {
         row.tabIndex = 0;
         row.focus();
+        return;
     }
+    focusWanted = true;
+    askSpots({ kind: 'rows', generation: spotsListed, first: Math.floor(target / spotsPageSize) * spotsPageSize });
 }
 
-// The cursor on the selected spot, as the module has it: the readout's texts for the spot's
-// HTT, and the cursor line at the column nearest it (none where the HTT has no column).
-// False when the cursor is on no spot.
+// The cursor on the selected spot: the readout's texts for its HTT, and the cursor line at the
+// chart column nearest that HTT (none where it has no column).
 function showSpotCursor() {
-    const texts = session.spotCursorReadout(separator);
-    if (texts.lblHTT === undefined) {
-        return false;
-    }
-    const column = session.spotCursorColumn(canvas.width);
-    cursorOnSpot = true;
+    const column = session.columnOfSpotHTT(spotCursor.htt, canvas.width);
     cursorLine.classList.add('on-spot');
     cursorLine.hidden = column < 0;
-    placeCursor(column < 0 ? Math.max(0, cursorColumn ?? 0) : column, texts);
-    return true;
+    placeCursor(column < 0 ? Math.max(0, cursorColumn ?? 0) : column, spotCursor.texts);
+}
+
+function leaveSpotCursor() {
+    spotCursor = null;
+    cursorLine.classList.remove('on-spot');
+    cursorLine.hidden = document.activeElement !== canvas;
 }
 
 function selectSpot(index) {
-    session.selectSpot(index);
-    const selected = session.selectedSpot();
-    spotsBody.querySelectorAll('tr[data-index]').forEach((tr) => {
-        tr.setAttribute('aria-selected', String(Number(tr.dataset.index) === selected));
-    });
-    showSpotCursor();
+    askSpots({ kind: 'select', generation: spotsListed, index });
 }
 
 function onSpotsClick(event) {
@@ -657,26 +750,15 @@ function turnSpotsPage(direction) {
     if (first < 0 || first >= spotsTotal) {
         return;
     }
-    spotsFirst = first;
     activeSpot = first;
-    renderSpots(false);
+    askSpots({ kind: 'rows', generation: spotsListed, first });
 }
 
 // Reads the step field. A text that is not a step keeps the list on the last step read and
-// shows the module's status; the URL keeps the last step read (and at start is left to the
-// first settings pass).
-function applyStep(writeUrl = true) {
-    const text = stepInput.value;
-    stepTextGiven = text;
-    const read = session.setSpotStep(text);
-    if (read) {
-        stepInput.removeAttribute('aria-invalid');
-        appliedStepText = text;
-        if (writeUrl) updateUrl();
-    } else {
-        stepInput.setAttribute('aria-invalid', 'true');
-    }
-    renderSpots(true);
+// shows the status; the URL follows a step read.
+function applyStep() {
+    stepTextGiven = stepInput.value;
+    listSpots();
 }
 
 function onStepKey(event) {
@@ -685,12 +767,12 @@ function onStepKey(event) {
     }
     if (event.key === 'Enter') {
         event.preventDefault();
-        applyStep(true);
+        applyStep();
     } else if (event.key === 'Escape') {
         // The step in use back, read again so that the status no longer names a bad one.
         event.preventDefault();
         stepInput.value = appliedStepText;
-        applyStep(true);
+        applyStep();
     }
 }
 
@@ -702,17 +784,25 @@ function setUpSpots(params) {
         if (texts.headers[k] !== undefined) th.textContent = texts.headers[k];
     });
     appliedStepText = texts.stepText;
+    stepTextGiven = params.has(stepKey) ? params.get(stepKey) : appliedStepText;
+    stepInput.value = stepTextGiven;
     cursorLine.style.setProperty('--spot-cursor', module.Session.spotCursorColour());
-    stepInput.value = params.has(stepKey) ? params.get(stepKey) : appliedStepText;
     spotsBody.addEventListener('click', onSpotsClick);
     spotsBody.addEventListener('keydown', onSpotsKey);
     stepInput.addEventListener('keydown', onStepKey);
     // Leaving the field after a change reads it, unless Enter has read that text already.
     stepInput.addEventListener('change', () => {
-        if (stepInput.value !== stepTextGiven) applyStep(true);
+        if (stepInput.value !== stepTextGiven) applyStep();
     });
     $('spotsPrevious').addEventListener('click', () => turnSpotsPage(-1));
     $('spotsNext').addEventListener('click', () => turnSpotsPage(1));
+    try {
+        startSpotsWorker();
+    } catch {
+        spotsFailed();
+        return false;
+    }
+    return true;
 }
 
 // ---- URL -------------------------------------------------------------------------------
@@ -863,10 +953,13 @@ async function start() {
         errors.push('Invalid LDT multipliers');
     }
     setUpOptions();
-    const first = session.applySettings(fields.map((field) => field.input.value));
+    const firstTexts = fields.map((field) => field.input.value);
+    const first = session.applySettings(firstTexts);
+    notePass(firstTexts, first.ok);
     // The list for the settings the chart is drawn with, on the URL's step.
-    setUpSpots(params);
-    applyStep(false);
+    if (setUpSpots(params)) {
+        listSpots();
+    }
     if (first.ok) {
         $('editMaxMult').value = first.maxMultText;
         updateUrl();
@@ -885,7 +978,7 @@ async function start() {
     canvas.addEventListener('mousedown', (event) => event.preventDefault());
     canvas.addEventListener('keydown', onChartKey);
     canvas.addEventListener('focus', onChartFocus);
-    canvas.addEventListener('blur', () => { cursorLine.hidden = !cursorOnSpot; });
+    canvas.addEventListener('blur', () => { cursorLine.hidden = !spotCursor; });
     window.addEventListener('scroll', () => { canvasRect = null; }, { passive: true, capture: true });
 
     $('copyLink').addEventListener('click', copyLink);

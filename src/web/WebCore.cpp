@@ -213,30 +213,21 @@ class Session {
     double HTTMin() const { return window_.Limits().HTTMin; }
     double HTTMax() const { return window_.Limits().HTTMax; }
 
-    // The chart column nearest the HTT that the sweet spots' cursor marks (the selected spot's,
-    // while its line is shown) on a chart `width` pixels wide; -1 for none, and where that HTT
-    // has no column (a chart narrower than two columns).
-    double SpotCursorColumn(int width) const {
-        const std::optional<double> HTT = spots_.CursorHTT();
-        if (!HTT) {
-            return -1;
-        }
-        const std::optional<std::int64_t> column = form::ColumnOfHTT(window_.Limits(), *HTT, width);
+    // The chart column nearest `HTT` (form::ColumnOfHTT), where the cursor line marks a sweet
+    // spot; -1 where that HTT has no column (outside the chart's range, or a chart narrower
+    // than two columns).
+    double ColumnOfSpotHTT(double HTT, int width) const {
+        const std::optional<std::int64_t> column = form::ColumnOfHTT(window_.Limits(), HTT, width);
         return column ? static_cast<double>(*column) : -1;
     }
 
     // ---- the sweet spots: the windows' list (form::SpotList) ----
 
-    // Reads the step field's text and lists the spots again. False for a text that is not a
-    // step: the list keeps the last step read, and the status says so.
-    bool SetSpotStep(const std::string& text) {
-        const bool read = spots_.SetStepText(text);
-        spots_.Update(window_.Limits());
-        return read;
-    }
+    // Reads the step field's text. False for a text that is not a step: the list keeps the
+    // last step read, and the status says so until a good one is read.
+    bool ReadSpotStep(const std::string& text) { return spots_.SetStepText(text); }
 
-    // Lists the spots again for the settings and enabled flags as they are: the page calls
-    // this after every pass that stores them all and every option change.
+    // Lists the spots again for the settings, the enabled flags and the step as they are.
     void UpdateSpots() { spots_.Update(window_.Limits()); }
 
     int SpotCount() const { return static_cast<int>(spots_.Spots().size()); }
@@ -279,6 +270,12 @@ class Session {
     // The mouse or the chart's keys have taken the readout back: the cursor leaves the spot,
     // which stays selected.
     void HideSpotCursor() { spots_.HideCursor(); }
+    // The HTT the cursor marks on a spot (the selected spot's, while its line is shown), or
+    // null.
+    val SpotCursorHTT() const {
+        const std::optional<double> HTT = spots_.CursorHTT();
+        return HTT ? val(*HTT) : val::null();
+    }
     // The readout texts for the HTT the cursor marks on a spot: its operating point, as the
     // readout words it; an empty object while the cursor is on no spot.
     val SpotCursorReadout(const std::string& separator) const {
@@ -318,8 +315,8 @@ EMSCRIPTEN_BINDINGS(ratiowise) {
         .function("columnOfHTT", &Session::ColumnOfHTT)
         .function("httMin", &Session::HTTMin)
         .function("httMax", &Session::HTTMax)
-        .function("spotCursorColumn", &Session::SpotCursorColumn)
-        .function("setSpotStep", &Session::SetSpotStep)
+        .function("columnOfSpotHTT", &Session::ColumnOfSpotHTT)
+        .function("readSpotStep", &Session::ReadSpotStep)
         .function("updateSpots", &Session::UpdateSpots)
         .function("spotCount", &Session::SpotCount)
         .function("spotsStatus", &Session::SpotsStatus)
@@ -327,5 +324,6 @@ EMSCRIPTEN_BINDINGS(ratiowise) {
         .function("selectSpot", &Session::SelectSpot)
         .function("selectedSpot", &Session::SelectedSpot)
         .function("hideSpotCursor", &Session::HideSpotCursor)
+        .function("spotCursorHTT", &Session::SpotCursorHTT)
         .function("spotCursorReadout", &Session::SpotCursorReadout);
 }

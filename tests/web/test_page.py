@@ -485,8 +485,14 @@ class PageTest(unittest.TestCase):
             self.wait_for(f"+document.querySelector('#spotsBody tr').dataset.index !== {first}",
                           "the next page of spots")
 
+    def wait_for_spots(self):
+        """Waits until the page shows the newest list it asked its worker for."""
+        self.wait_for("(s => s.dataset.asked && s.dataset.listed === s.dataset.asked)"
+                      "(document.getElementById('spots'))", "the sweet spots listed")
+
     def assert_spots_match_cli(self, settings, step, label):
         """The section's rows, all pages, against ratiowise-cli spots --count 0."""
+        self.wait_for_spots()
         objects, texts = cli_spots(settings, step)
         rows, most = self.spot_rows()
         self.assertEqual(len(rows), len(objects), f"{label}: the number of spots")
@@ -739,10 +745,13 @@ class AtDevicePixelRatio1(PageTest):
     def test_spots_equal_cli_and_follow_every_change(self):
         from selenium.webdriver.common.keys import Keys
         self.open_page(expect_ready=False)
-        # The list is there when the chart is.
+        # The list comes with the chart.
         self.wait_for("document.documentElement.dataset.ready === '1'", "the page ready")
-        self.assertGreater(self.js("return document.querySelectorAll('#spotsBody tr').length"),
-                           0, "no spots when the first chart is drawn")
+        ready = time.monotonic()
+        self.wait_for("document.querySelectorAll('#spotsBody tr').length > 0",
+                      "the first spots", timeout=2)
+        print(f"  the first spots within {1000 * (time.monotonic() - ready):.0f} ms of the "
+              "first chart", flush=True)
         self.settle()
         self.assert_spots_match_cli({}, None, "defaults")
         self.assertEqual(self.spots_status(), "")
@@ -783,6 +792,49 @@ class AtDevicePixelRatio1(PageTest):
                 self.assertEqual(self.query()["step"], step)
                 self.assert_spots_match_cli(settings, step, label)
                 self.assert_chart_matches_cli(settings, label)
+
+    def test_a_long_slow_list_leaves_the_page_free(self):
+        from selenium.webdriver.common.keys import Keys
+        # A range a billion MHz wide on every side: over 100 spots (three pages), and a list
+        # that takes the module seconds.
+        wide = {"ratios": "11111111", "ldt-mults": "1111111", "max-mult": "25",
+                "htt-min": "-1e9", "htt-max": "1e9", "cpu-min": "-1e12", "mem-min": "-1e12",
+                "ldt-min": "-1e12", "cpu-max": "1e12", "mem-max": "1e12", "ldt-max": "1e12"}
+        self.open_page({**wide, "step": "0"})
+        started = time.monotonic()
+        # While the list is made, the chart and the readout answer at once.
+        self.wait_for("document.getElementById('spotsStatus').textContent === "
+                      "'Listing the sweet spots\u2026'", "the list still being made", timeout=2)
+        width = self.read_canvas()["width"]
+        column = self.move_pointer_to_column(width // 2)
+        expected = {k: cli_table_rows(wide, width)[column][k] for k in LABELS}
+        self.wait_until_labels(expected)
+        self.assertEqual(self.labels(), expected, "the readout while the list is made")
+        self.assertNotEqual(self.js("return document.getElementById('spots').dataset.listed"),
+                            self.js("return document.getElementById('spots').dataset.asked"),
+                            "the list was done before the readout was checked")
+        self.wait_for("document.getElementById('spots').dataset.listed === '1'",
+                      "the long list", timeout=60)
+        slow = time.monotonic() - started
+        objects = self.assert_spots_match_cli(wide, "0", "a billion MHz either side")
+        self.assertGreater(len(objects), 100, "a list of one page only")
+
+        # An option starts another slow list; narrowing the range meanwhile ends its worker,
+        # so the narrow list comes long before the slow one could have.
+        self.driver.find_element("css selector", "#moreOptions > summary").click()
+        self.driver.find_element("id", "ratio7").click()
+        ticked = time.monotonic()
+        self.assertEqual(self.js("return document.getElementById('spots')"
+                                 ".getAttribute('aria-busy')"), "true")
+        self.type_into("editHTTMin", "200", then=Keys.TAB)
+        self.type_here("300", then=Keys.ENTER)
+        self.wait_for_spots()
+        narrowed = time.monotonic() - ticked
+        print(f"  the wide list took {1000 * slow:.0f} ms; ticking an option and narrowing the "
+              f"range gave the narrow list {1000 * narrowed:.0f} ms after the tick", flush=True)
+        self.assertLess(narrowed, slow / 2, "the narrow list waited for the wide one")
+        self.assert_spots_match_cli({**wide, "ratios": "11111110", "htt-min": "200",
+                                     "htt-max": "300"}, "0", "narrowed while listing")
 
     def test_click_and_enter_on_a_row_put_the_cursor_there(self):
         from selenium.webdriver.common.keys import Keys
@@ -841,6 +893,7 @@ class AtDevicePixelRatio1(PageTest):
     def test_a_bad_step_shows_a_status_and_keeps_the_list(self):
         from selenium.webdriver.common.keys import Keys
         self.open_page({"step": "-1"})
+        self.wait_for_spots()
         self.assertEqual(self.spots_status(), "Invalid step")
         self.assertEqual(self.js("return document.getElementById('editStep')"
                                  ".getAttribute('aria-invalid')"), "true")
@@ -865,6 +918,7 @@ class AtDevicePixelRatio1(PageTest):
         # Escape writes the step in use back, and the status no longer names a bad one.
         self.type_into("editStep", "x")
         self.driver.switch_to.active_element.send_keys(Keys.ESCAPE)
+        self.wait_for_spots()
         self.assertEqual(self.js("return document.getElementById('editStep').value"), "0.5")
         self.assertEqual(self.spots_status(), "")
         self.assertIsNone(self.js("return document.getElementById('editStep')"
@@ -875,6 +929,7 @@ class AtDevicePixelRatio1(PageTest):
         self.assertEqual(status, 2)
         self.type_into("editStep", "0.0000001", then=Keys.ENTER)
         self.wait_for("location.search.includes('step=0.0000001')", "the step in the URL")
+        self.wait_for_spots()
         self.assertIn(self.spots_status(), message)
         self.assertNotEqual(self.spots_status(), "")
         self.assertEqual(self.spot_rows()[0], [])
