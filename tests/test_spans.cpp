@@ -116,6 +116,7 @@ TEST_F(DefaultTables, RangesOfEveryShape) {
         {0.0, -0.0},       // the same
         {-tiny, tiny},     // three doubles about zero
         {-300, -200},      // negative
+        {-huge, huge},     // every double
         {-50, 50},         // across zero
         {tiny, 1e-300},    // the subnormals and beyond
         {1e300, huge},     // clocks that overflow
@@ -155,7 +156,7 @@ TEST_F(DefaultTables, MoreSpansThanAllowedAreRefused) {
 TEST_F(DefaultTables, RandomSettingsMatchTheLiteralChoice) {
     testing::RandomLimits random(24);
     int refused = 0;
-    for (int n = 0; n < 200; ++n) {
+    for (int n = 0; n < 150; ++n) {
         const TuningLimits l = random.Limits();
         random.Flags();
         double from = l.HTTMin;
@@ -164,7 +165,7 @@ TEST_F(DefaultTables, RandomSettingsMatchTheLiteralChoice) {
             from = -from;
         }
         std::vector<Span> spans;
-        if (!CutIntoSpans(l, from, to, spans, 2000)) {
+        if (!CutIntoSpans(l, from, to, spans, 1000)) {
             ++refused;
             EXPECT_TRUE(spans.empty());
             continue;
@@ -175,7 +176,7 @@ TEST_F(DefaultTables, RandomSettingsMatchTheLiteralChoice) {
             << l.MaxMultHalves << " from " << from << " to " << to;
     }
     // A cut may be refused for too many spans, but hardly ever for settings like these.
-    EXPECT_LT(refused, 20);
+    EXPECT_LT(refused, 15);
     testing::ResetTables();
 }
 

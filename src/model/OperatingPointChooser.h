@@ -50,11 +50,10 @@ class OperatingPointChooser {
 
     // Whether `pair` (or no pair, ratio NoIndex) is the choice at every HTT from low to high,
     // both included, for any finite low <= high, of either sign or zero. Shown by the sizes of
-    // the scores' terms at the two ends alone, which bound them in between: weaker than
-    // PairHolds over long ranges of positive HTTs, but valid everywhere, and it also shows a
-    // pair ahead of another of the same half step whose memory term is never smaller. True
-    // only where the pair is the choice.
-    bool PairHoldsBySizes(const Pair& pair, double low, double high) const;
+    // the scores' terms at the two ends, which bound them in between, by the model of the
+    // scores' differences where the range lies on one side of zero, and for a pair of the same
+    // half step by the sizes of the memory terms alone. True only where the pair is the choice.
+    bool PairHoldsAtAnySign(const Pair& pair, double low, double high) const;
 
     // The score of `pair` (1 to 50 half steps, an enabled ratio) at HTT, exactly as the choice
     // computes it when it scores the pair, whether or not the pair qualifies there.

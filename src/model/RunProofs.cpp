@@ -50,6 +50,47 @@ class ScoreModel {
     // its rounding to double by 2^-52 of itself. The bound is doubled, and an amount below 2^-1000
     // added for terms that underflow.
     double Error(int j, int divider, double low, double high) const {
+        return ErrorWithin(j, divider, low, high, high);
+    }
+
+    // The same for HTTs of either sign, whose size is at most `reach`: the bound above holds with
+    // the largest size of the HTT in place of high, as every step of it bounds sizes.
+    double ErrorAnywhere(int j, int divider, double low, double high) const {
+        return ErrorWithin(j, divider, low, high, std::max(std::fabs(low), std::fabs(high)));
+    }
+
+    // A lower bound of s_Q - s_P over HTTs from low to high on one side of zero, or a value not
+    // above 0 where none is shown. For positive HTTs as LeastDifference; for negative ones
+    // s_Q - s_P = h L(h) = |h| (-L(h)) is at least |high| x the smaller of -L at the two ends,
+    // L worked out as there with the largest size of the HTT in place of high.
+    double LeastDifferenceAnywhere(int jP, int dP, int jQ, int dQ, double low, double high) const {
+        if (low > 0) {
+            return LeastDifference(jP, dP, jQ, dQ, low, high);
+        }
+        if (!(high < 0)) {
+            return 0;
+        }
+        const double rP = static_cast<double>(jP) / dP;
+        const double rQ = static_cast<double>(jQ) / dQ;
+        const double cpuWeight = (jP - jQ) / (2 * cs_ * cs_);
+        const double memWeight = (rP - rQ) / (2 * ms_ * ms_);
+        const double cpuSum = (jP + jQ) * 0.5;
+        const double memSum = (rP + rQ) * 0.5;
+        const auto minusL = [&](double h) {
+            return -(cpuWeight * (2 * CPUMax_ - cpuSum * h) +
+                     memWeight * (2 * MemMax_ - memSum * h));
+        };
+        const double reach = -low;
+        const double error =
+            0x1p-48 *
+            (std::fabs(jP - jQ) * (2 * std::fabs(CPUMax_) + cpuSum * reach) / (2 * cs_ * cs_) +
+             (rP + rQ) * (2 * std::fabs(MemMax_) + memSum * reach) / (2 * ms_ * ms_));
+        const double least = std::min(minusL(low), minusL(high)) - error;
+        return least * -high * (1 - 0x1p-50);
+    }
+
+    // The bound of Error with `reach` for the largest size of an HTT of the range.
+    double ErrorWithin(int j, int divider, double low, double high, double reach) const {
         const double cpuMult = j * 0.5;
         const double memMult = static_cast<double>(j) / divider * 0.5;
         const double cpuSize =
@@ -58,8 +99,8 @@ class ScoreModel {
         const double memSize =
             std::max(std::fabs(MemMax_ - memMult * low), std::fabs(MemMax_ - memMult * high)) /
             std::fabs(ms_);
-        const double dc = 0x1p-49 * (std::fabs(CPUMax_) + cpuMult * high) / std::fabs(cs_);
-        const double dm = 0x1p-48 * (std::fabs(MemMax_) + memMult * high) / std::fabs(ms_);
+        const double dc = 0x1p-49 * (std::fabs(CPUMax_) + cpuMult * reach) / std::fabs(cs_);
+        const double dm = 0x1p-48 * (std::fabs(MemMax_) + memMult * reach) / std::fabs(ms_);
         const double c = cpuSize + dc;
         const double m = memSize + dm;
         return 2 * (dc * (2 * c + dc) + dm * (2 * m + dm) + 0x1p-50 * (c * c + m * m)) + 0x1p-1000;
@@ -198,14 +239,14 @@ bool OperatingPointChooser::PairHolds(const Pair& pair, double low, double high)
     return true;
 }
 
-// The same bounds as PairHolds falls back on, with nothing that needs a positive HTT. Every
+// The bounds of PairHolds, with nothing that needs a positive HTT. Every
 // clock of a pair is a rounded product or quotient of the HTT with positive constants, so it
 // moves with the HTT monotonically whatever its sign, and so does each term of a score; a
 // pair is visited by the choice at an HTT only if every half step up to its own keeps its CPU
 // clock under the widened maximum, and it qualifies only if its memory clock stays within its
 // bound: both hold for every HTT below one where they hold. So a pair that qualifies anywhere
 // in the range qualifies at low, and one that qualifies at high qualifies throughout.
-bool OperatingPointChooser::PairHoldsBySizes(const Pair& pair, double low, double high) const {
+bool OperatingPointChooser::PairHoldsAtAnySign(const Pair& pair, double low, double high) const {
     if (!(low <= high) || !std::isfinite(low) || !std::isfinite(high)) {
         return false;
     }
@@ -239,6 +280,11 @@ bool OperatingPointChooser::PairHoldsBySizes(const Pair& pair, double low, doubl
     const Extended memMost = std::max(Abs(MemTerm(memLow)), Abs(MemTerm(memHigh)));
     // The most the pair scores anywhere in the range; an infinite score still compares.
     const double most = ScoreOfTerms(cpuMost, memMost);
+    // Where the range lies on one side of zero, the model of the scores' differences shows most
+    // pairs apart over long ranges, as in PairHolds.
+    const bool modelled = limitsFinite_ && (low > 0 || high < 0);
+    const ScoreModel model(CPUMax_, MemMax_, cpuWindow_.Value(), memWindow_.Value());
+    const double ownError = modelled ? model.ErrorAnywhere(ownHalfStep, ownDivider, low, high) : 0;
     for (int j = lastAtLow; j >= 1; --j) {
         const double cpuFrom = CPUClockOf(low, j);
         const double cpuTo = CPUClockOf(high, j);
@@ -275,6 +321,14 @@ bool OperatingPointChooser::PairHoldsBySizes(const Pair& pair, double low, doubl
                 // where Q's memory term is never smaller in size, its rounded sum is never
                 // smaller either, and coming after the pair it never wins.
                 if (comesAfter && memLeast >= memMost) {
+                    continue;
+                }
+            }
+            if (modelled) {
+                const double apart =
+                    model.LeastDifferenceAnywhere(ownHalfStep, ownDivider, j, divider, low, high);
+                const double error = ownError + model.ErrorAnywhere(j, divider, low, high);
+                if (apart > error && std::isfinite(apart) && std::isfinite(error)) {
                     continue;
                 }
             }

@@ -50,15 +50,19 @@ bool operator==(const Pair& a, const Pair& b) {
 
 // The doubles settled one by one, at most this many at once, where a proof is not tried.
 constexpr std::uint64_t SettledOneByOne = 32;
-// The narrowest margins tried where the proof over a whole range fails (see FirstOther).
+// The margins tried where the proof over a whole range fails (see FirstOther): wide enough for
+// where the proofs stop separating two scores near a crossover (a few thousand doubles at
+// clocks of a few GHz), and no wider, for a proof failing far from the ends.
 constexpr std::uint64_t FirstMargin = 16;
+constexpr std::uint64_t LastMargin = 16384;
 // The work (a choice at one HTT counts 1, a proof 4) allowed before the first span and then
-// for each span: far more than any span takes unless roundings alone decide between pairs
-// over wide ranges (settings of no practical use), where the walk gives up rather than hang.
+// for each span found, and in all: far more than spans take unless roundings alone decide
+// between two pairs over wide ranges (settings of no practical use), where the walk gives up
+// rather than run for minutes. A request for few spans is allowed less before its first.
 constexpr std::uint64_t BaseWork = std::uint64_t{1} << 22;
-constexpr std::uint64_t WorkPerSpan = std::uint64_t{1} << 12;
-// A request for few spans is allowed less work before its first span.
 constexpr std::uint64_t BaseWorkPerAllowedSpan = std::uint64_t{1} << 8;
+constexpr std::uint64_t WorkPerSpan = std::uint64_t{1} << 11;
+constexpr std::uint64_t MostWork = std::uint64_t{1} << 25;
 
 class PairWalk {
   public:
@@ -85,7 +89,7 @@ class PairWalk {
   private:
     void Charge(std::uint64_t work) {
         work_ += work;
-        if (work_ > baseWork_ + WorkPerSpan * spansSoFar_) {
+        if (work_ > baseWork_ + WorkPerSpan * spansSoFar_ || work_ > MostWork) {
             outOfWork_ = true;
         }
     }
@@ -94,8 +98,7 @@ class PairWalk {
         Charge(4);
         const double low = HTTOf(lo);
         const double high = HTTOf(hi);
-        return (low > 0 && chooser_.PairHolds(pair, low, high)) ||
-               chooser_.PairHoldsBySizes(pair, low, high);
+        return chooser_.PairHoldsAtAnySign(pair, low, high);
     }
 
     std::optional<std::int64_t> OneByOne(const Pair& pair, std::int64_t lo, std::int64_t hi);
@@ -150,7 +153,8 @@ std::optional<std::int64_t> PairWalk::FirstOther(const Pair& pair, std::int64_t 
     if (Proven(pair, lo, hi)) {
         return std::nullopt;
     }
-    for (std::uint64_t margin = FirstMargin; margin <= width / 4; margin *= 4) {
+    for (std::uint64_t margin = FirstMargin; margin <= LastMargin && margin <= width / 4;
+         margin *= 4) {
         if (Proven(pair, Above(lo, margin), Above(lo, width - margin))) {
             if (auto other = FirstOtherNearLow(pair, lo, Above(lo, margin - 1))) {
                 return other;
