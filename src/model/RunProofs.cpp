@@ -38,6 +38,7 @@ Extended LeastSize(Extended a, Extended b) {
 // L's values at the two ends, and the stored scores lie within Error of the model's.
 class ScoreModel {
   public:
+    ScoreModel() = default;
     ScoreModel(double CPUMax, double MemMax, Extended cpuWindow, Extended memWindow)
         : CPUMax_(CPUMax), MemMax_(MemMax), cs_(static_cast<double>(cpuWindow)),
           ms_(static_cast<double>(memWindow)) {}
@@ -129,10 +130,10 @@ class ScoreModel {
     }
 
   private:
-    double CPUMax_;
-    double MemMax_;
-    double cs_;
-    double ms_;
+    double CPUMax_ = 0;
+    double MemMax_ = 0;
+    double cs_ = 1;
+    double ms_ = 1;
 };
 
 } // namespace
@@ -246,7 +247,106 @@ bool OperatingPointChooser::PairHolds(const Pair& pair, double low, double high)
 // clock under the widened maximum, and it qualifies only if its memory clock stays within its
 // bound: both hold for every HTT below one where they hold. So a pair that qualifies anywhere
 // in the range qualifies at low, and one that qualifies at high qualifies throughout.
+// What the proofs at any sign know of the pair itself over a range: that it qualifies
+// throughout, and the most it scores anywhere in it.
+struct OperatingPointChooser::RangeBounds {
+    int halfStep = 0;
+    int ratio = 0;
+    int divider = 0;
+    double low = 0;
+    double high = 0;
+    double most = 0; // an infinite score still compares
+    Extended memMost = 0;
+    bool modelled = false; // the range lies on one side of zero, with finite limits
+    ScoreModel model;
+    double ownError = 0;
+};
+
+bool OperatingPointChooser::BoundsOf(const Pair& pair, double low, double high,
+                                     RangeBounds& own) const {
+    if (!(low <= high) || !std::isfinite(low) || !std::isfinite(high)) {
+        return false;
+    }
+    const int ownHalfStep = pair.halfStep;
+    const int ownRatio = pair.ratio;
+    if (ownRatio < 0 || ownRatio >= RatioCount || !ratioEnabled_[ownRatio] || ownHalfStep < 1 ||
+        ownHalfStep > LastHalfStep(high)) {
+        return false;
+    }
+    const int ownDivider = Dividers.divider[ownRatio][ownHalfStep];
+    const double memHigh = MemClockOf(CPUClockOf(high, ownHalfStep), ownDivider);
+    if (Extended(memHigh) > memBound_) {
+        return false;
+    }
+    const double memLow = MemClockOf(CPUClockOf(low, ownHalfStep), ownDivider);
+    const Extended cpuMost = std::max(Abs(CPUTerm(CPUClockOf(low, ownHalfStep))),
+                                      Abs(CPUTerm(CPUClockOf(high, ownHalfStep))));
+    own.halfStep = ownHalfStep;
+    own.ratio = ownRatio;
+    own.divider = ownDivider;
+    own.low = low;
+    own.high = high;
+    own.memMost = std::max(Abs(MemTerm(memLow)), Abs(MemTerm(memHigh)));
+    own.most = ScoreOfTerms(cpuMost, own.memMost);
+    // Where the range lies on one side of zero, the model of the scores' differences shows most
+    // pairs apart over long ranges, as in PairHolds.
+    own.modelled = limitsFinite_ && (low > 0 || high < 0);
+    if (own.modelled) {
+        own.model = ScoreModel(CPUMax_, MemMax_, cpuWindow_.Value(), memWindow_.Value());
+        own.ownError = own.model.ErrorAnywhere(ownHalfStep, ownDivider, low, high);
+    }
+    return true;
+}
+
+// Whether the pair of j half steps and ratio k (not the own pair, j visited at low) is shown
+// never to beat the own pair anywhere in its range: it qualifies nowhere there, or scores more
+// at every HTT of it, or as much and comes after it in the order of the choice.
+bool OperatingPointChooser::NeverBeats(const RangeBounds& own, int j, int k) const {
+    const double low = own.low;
+    const double high = own.high;
+    const int divider = Dividers.divider[k][j];
+    const double cpuFrom = CPUClockOf(low, j);
+    const double memFrom = MemClockOf(cpuFrom, divider);
+    if (Extended(memFrom) > memBound_) {
+        return true;
+    }
+    const bool comesAfter = k > own.ratio || (k == own.ratio && j > own.halfStep);
+    if (j == own.halfStep && divider == own.divider) {
+        // The same clocks, the same score at every HTT: the order decides.
+        return comesAfter;
+    }
+    // First the model, in double, as in PairHolds; then the sizes of the terms, which also
+    // cover ties.
+    if (own.modelled) {
+        const double apart =
+            own.model.LeastDifferenceAnywhere(own.halfStep, own.divider, j, divider, low, high);
+        const double error = own.ownError + own.model.ErrorAnywhere(j, divider, low, high);
+        if (apart > error && std::isfinite(apart) && std::isfinite(error)) {
+            return true;
+        }
+    }
+    const double cpuTo = CPUClockOf(high, j);
+    const double memTo = MemClockOf(cpuTo, divider);
+    const Extended memLeast = LeastSize(MemTerm(memFrom), MemTerm(memTo));
+    // The same CPU clock, so the very same square of the CPU term at every HTT: where this
+    // pair's memory term is never smaller in size, its rounded sum is never smaller either, and
+    // coming after the own pair it never wins.
+    if (j == own.halfStep && comesAfter && memLeast >= own.memMost) {
+        return true;
+    }
+    const Extended cpuLeast = LeastSize(CPUTerm(cpuFrom), CPUTerm(cpuTo));
+    const double least = ScoreOfTerms(cpuLeast, memLeast);
+    return least > own.most || (least == own.most && comesAfter);
+}
+
 bool OperatingPointChooser::PairHoldsAtAnySign(const Pair& pair, double low, double high) const {
+    Pair rival;
+    return PairHoldsAgainstAllBut(pair, low, high, rival);
+}
+
+bool OperatingPointChooser::PairHoldsAgainstAllBut(const Pair& pair, double low, double high,
+                                                   Pair& rival) const {
+    rival = Pair{};
     if (!(low <= high) || !std::isfinite(low) || !std::isfinite(high)) {
         return false;
     }
@@ -263,33 +363,14 @@ bool OperatingPointChooser::PairHoldsAtAnySign(const Pair& pair, double low, dou
         }
         return true;
     }
-    const int ownHalfStep = pair.halfStep;
-    const int ownRatio = pair.ratio;
-    if (ownRatio < 0 || ownRatio >= RatioCount || !ratioEnabled_[ownRatio] || ownHalfStep < 1 ||
-        ownHalfStep > LastHalfStep(high)) {
+    RangeBounds own;
+    if (!BoundsOf(pair, low, high, own)) {
         return false;
     }
-    const int ownDivider = Dividers.divider[ownRatio][ownHalfStep];
-    const double memHigh = MemClockOf(CPUClockOf(high, ownHalfStep), ownDivider);
-    if (Extended(memHigh) > memBound_) {
-        return false;
-    }
-    const double memLow = MemClockOf(CPUClockOf(low, ownHalfStep), ownDivider);
-    const Extended cpuMost = std::max(Abs(CPUTerm(CPUClockOf(low, ownHalfStep))),
-                                      Abs(CPUTerm(CPUClockOf(high, ownHalfStep))));
-    const Extended memMost = std::max(Abs(MemTerm(memLow)), Abs(MemTerm(memHigh)));
-    // The most the pair scores anywhere in the range; an infinite score still compares.
-    const double most = ScoreOfTerms(cpuMost, memMost);
-    // Where the range lies on one side of zero, the model of the scores' differences shows most
-    // pairs apart over long ranges, as in PairHolds.
-    const bool modelled = limitsFinite_ && (low > 0 || high < 0);
-    const ScoreModel model(CPUMax_, MemMax_, cpuWindow_.Value(), memWindow_.Value());
-    const double ownError = modelled ? model.ErrorAnywhere(ownHalfStep, ownDivider, low, high) : 0;
+    bool rivalFound = false;
     for (int j = lastAtLow; j >= 1; --j) {
-        const double cpuFrom = CPUClockOf(low, j);
         const double cpuTo = CPUClockOf(high, j);
-        const Extended cpuLeast = LeastSize(CPUTerm(cpuFrom), CPUTerm(cpuTo));
-        if (ScoreOfTerms(cpuLeast, 0) > most) {
+        if (ScoreOfTerms(LeastSize(CPUTerm(CPUClockOf(low, j)), CPUTerm(cpuTo)), 0) > own.most) {
             // As in PairHolds: for positive HTTs a lower half step lies further under CPUMax.
             if (low > 0 && cpuTo <= CPUMax_) {
                 break;
@@ -298,47 +379,33 @@ bool OperatingPointChooser::PairHoldsAtAnySign(const Pair& pair, double low, dou
         }
         for (int e = 0; e < ratioCount_; ++e) {
             const int k = ratios_[e];
-            if (j == ownHalfStep && k == ownRatio) {
+            if ((j == own.halfStep && k == own.ratio) || NeverBeats(own, j, k)) {
                 continue;
             }
-            const int divider = Dividers.divider[k][j];
-            const double memFrom = MemClockOf(cpuFrom, divider);
-            if (Extended(memFrom) > memBound_) {
-                continue;
-            }
-            const bool comesAfter = k > ownRatio || (k == ownRatio && j > ownHalfStep);
-            const double memTo = MemClockOf(cpuTo, divider);
-            const Extended memLeast = LeastSize(MemTerm(memFrom), MemTerm(memTo));
-            if (j == ownHalfStep) {
-                if (divider == ownDivider) {
-                    // The same clocks, the same score at every HTT: the order decides.
-                    if (comesAfter) {
-                        continue;
-                    }
-                    return false;
-                }
-                // The same CPU clock, so the very same square of the CPU term at every HTT:
-                // where Q's memory term is never smaller in size, its rounded sum is never
-                // smaller either, and coming after the pair it never wins.
-                if (comesAfter && memLeast >= memMost) {
-                    continue;
-                }
-            }
-            if (modelled) {
-                const double apart =
-                    model.LeastDifferenceAnywhere(ownHalfStep, ownDivider, j, divider, low, high);
-                const double error = ownError + model.ErrorAnywhere(j, divider, low, high);
-                if (apart > error && std::isfinite(apart) && std::isfinite(error)) {
-                    continue;
-                }
-            }
-            const double least = ScoreOfTerms(cpuLeast, memLeast);
-            if (!(least > most || (least == most && comesAfter))) {
+            if (rivalFound) {
+                rival = Pair{};
                 return false;
             }
+            rivalFound = true;
+            rival = Pair{j, k};
         }
     }
-    return true;
+    return !rivalFound;
+}
+
+bool OperatingPointChooser::PairNeverBeaten(const Pair& pair, const Pair& other, double low,
+                                            double high) const {
+    RangeBounds own;
+    if (pair.ratio == NoIndex || other.ratio < 0 || other.ratio >= RatioCount ||
+        !ratioEnabled_[other.ratio] || other.halfStep < 1 || other.halfStep > MaxHalfSteps ||
+        (other.halfStep == pair.halfStep && other.ratio == pair.ratio) ||
+        !BoundsOf(pair, low, high, own)) {
+        return false;
+    }
+    if (other.halfStep > LastHalfStep(low)) {
+        return true; // not visited at low, nor above it
+    }
+    return NeverBeats(own, other.halfStep, other.ratio);
 }
 
 double OperatingPointChooser::RunEdge(const Pair& pair, double low) const {
