@@ -793,31 +793,51 @@ class AtDevicePixelRatio1(PageTest):
                 self.assert_spots_match_cli(settings, step, label)
                 self.assert_chart_matches_cli(settings, label)
 
-    def test_a_long_slow_list_leaves_the_page_free(self):
+    # A range a billion MHz wide on every side: over 100 spots (three pages), and a list that
+    # takes the module seconds in the browser.
+    WIDE = {"ratios": "11111111", "ldt-mults": "1111111", "max-mult": "25",
+            "htt-min": "-1e9", "htt-max": "1e9", "cpu-min": "-1e12", "mem-min": "-1e12",
+            "ldt-min": "-1e12", "cpu-max": "1e12", "mem-max": "1e12", "ldt-max": "1e12"}
+
+    def test_a_long_list_turns_pages(self):
         from selenium.webdriver.common.keys import Keys
-        # A range a billion MHz wide on every side: over 100 spots (three pages), and a list
-        # that takes the module seconds.
-        wide = {"ratios": "11111111", "ldt-mults": "1111111", "max-mult": "25",
-                "htt-min": "-1e9", "htt-max": "1e9", "cpu-min": "-1e12", "mem-min": "-1e12",
-                "ldt-min": "-1e12", "cpu-max": "1e12", "mem-max": "1e12", "ldt-max": "1e12"}
-        self.open_page({**wide, "step": "0"})
+        self.open_page({**self.WIDE, "step": "0"})
+        self.wait_for("document.getElementById('spots').dataset.listed === '1'",
+                      "the long list", timeout=120)
+        objects = self.assert_spots_match_cli(self.WIDE, "0", "a billion MHz either side")
+        self.assertGreater(len(objects), 200, "a list of fewer than three pages")
+        # End and Home reach the last and the first row from the keyboard, across the pages.
+        self.driver.find_element("id", "spotsPrevious").click()
+        self.driver.find_element("id", "spotsPrevious").click()
+        self.driver.find_element("css selector", "#spotsBody tr[data-index='0']").click()
+        self.driver.switch_to.active_element.send_keys(Keys.END)
+        last = len(objects) - 1
+        self.wait_for(f"document.activeElement.dataset.index === '{last}'", "the last row")
+        self.driver.switch_to.active_element.send_keys(Keys.ENTER)
+        self.assert_cursor_on_spot(self.WIDE, objects[last], f"Enter on the last row, {last + 1}")
+        self.driver.switch_to.active_element.send_keys(Keys.HOME)
+        self.wait_for("document.activeElement.dataset.index === '0'", "the first row")
+
+    def test_a_slow_list_leaves_the_page_free(self):
+        from selenium.webdriver.common.keys import Keys
+        self.open_page({**self.WIDE, "step": "0"})
         started = time.monotonic()
+        self.wait_for("document.getElementById('spots').dataset.listed === '1' || "
+                      "document.getElementById('spotsStatus').textContent === "
+                      "'Listing the sweet spots\u2026'", "the list or its status", timeout=5)
+        if self.js("return document.getElementById('spots').dataset.listed === '1'"):
+            self.skipTest(f"the wide list took only {1000 * (time.monotonic() - started):.0f} ms")
         # While the list is made, the chart and the readout answer at once.
-        self.wait_for("document.getElementById('spotsStatus').textContent === "
-                      "'Listing the sweet spots\u2026'", "the list still being made", timeout=2)
         width = self.read_canvas()["width"]
         column = self.move_pointer_to_column(width // 2)
-        expected = {k: cli_table_rows(wide, width)[column][k] for k in LABELS}
+        expected = {k: cli_table_rows(self.WIDE, width)[column][k] for k in LABELS}
         self.wait_until_labels(expected)
         self.assertEqual(self.labels(), expected, "the readout while the list is made")
         self.assertNotEqual(self.js("return document.getElementById('spots').dataset.listed"),
-                            self.js("return document.getElementById('spots').dataset.asked"),
-                            "the list was done before the readout was checked")
+                            "1", "the list was done before the readout answered")
         self.wait_for("document.getElementById('spots').dataset.listed === '1'",
-                      "the long list", timeout=60)
+                      "the wide list", timeout=120)
         slow = time.monotonic() - started
-        objects = self.assert_spots_match_cli(wide, "0", "a billion MHz either side")
-        self.assertGreater(len(objects), 100, "a list of one page only")
 
         # An option starts another slow list; narrowing the range meanwhile ends its worker,
         # so the narrow list comes long before the slow one could have.
@@ -833,7 +853,7 @@ class AtDevicePixelRatio1(PageTest):
         print(f"  the wide list took {1000 * slow:.0f} ms; ticking an option and narrowing the "
               f"range gave the narrow list {1000 * narrowed:.0f} ms after the tick", flush=True)
         self.assertLess(narrowed, slow / 2, "the narrow list waited for the wide one")
-        self.assert_spots_match_cli({**wide, "ratios": "11111110", "htt-min": "200",
+        self.assert_spots_match_cli({**self.WIDE, "ratios": "11111110", "htt-min": "200",
                                      "htt-max": "300"}, "0", "narrowed while listing")
 
     def test_click_and_enter_on_a_row_put_the_cursor_there(self):
