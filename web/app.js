@@ -543,11 +543,17 @@ function showSpotsStatus(text) {
 }
 
 function spotsFailed() {
+    clearTimeout(busyTimer);
+    if (spotsWorker) spotsWorker.terminate();
+    spotsWorker = null;
     showSpotsStatus('The sweet spots could not be listed in this browser.');
     spotsSection.removeAttribute('aria-busy');
 }
 
 function askSpots(request) {
+    if (!spotsWorker) {
+        return;
+    }
     spotsWorker.postMessage({ ...request, pageSize: spotsPageSize, separator });
 }
 
@@ -559,6 +565,9 @@ function notePass(texts, ok) {
 
 // Asks for the list of the settings, flags and step as they are now.
 function listSpots() {
+    if (!spotsWorker) {
+        return;
+    }
     if (spotsListed < spotsAsked) {
         spotsWorker.terminate();
         startSpotsWorker();
@@ -800,9 +809,7 @@ function setUpSpots(params) {
         startSpotsWorker();
     } catch {
         spotsFailed();
-        return false;
     }
-    return true;
 }
 
 // ---- URL -------------------------------------------------------------------------------
@@ -957,9 +964,8 @@ async function start() {
     const first = session.applySettings(firstTexts);
     notePass(firstTexts, first.ok);
     // The list for the settings the chart is drawn with, on the URL's step.
-    if (setUpSpots(params)) {
-        listSpots();
-    }
+    setUpSpots(params);
+    listSpots();
     if (first.ok) {
         $('editMaxMult').value = first.maxMultText;
         updateUrl();

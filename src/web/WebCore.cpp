@@ -222,6 +222,8 @@ class Session {
     }
 
     // ---- the sweet spots: the windows' list (form::SpotList) ----
+    // The page keeps the list in a Session of its own in a worker (web/spots-worker.js), so
+    // that a list that takes long never holds up the page's Session.
 
     // Reads the step field's text. False for a text that is not a step: the list keeps the
     // last step read, and the status says so until a good one is read.
