@@ -36,8 +36,8 @@ constexpr std::array<SpotsComponent, SpotsComponentCount> SpotsLayout = {{
      SpotsAnchor::TopLeft},
     {SpotsKind::List, "lvSpots", 8, 38, SpotsClientWidth - 16, 232, nullptr, "Sweet spots",
      SpotsAnchor::Fill},
-    {SpotsKind::Status, "lblSpotsStatus", 8, 276, SpotsClientWidth - 16, 16, nullptr,
-     "Sweet spots status", SpotsAnchor::BottomWidth},
+    {SpotsKind::Status, "lblSpotsStatus", 8, 276, SpotsClientWidth - 16, 16, nullptr, nullptr,
+     SpotsAnchor::BottomWidth},
 }};
 
 int SpotsIndexOf(std::string_view name) {

@@ -23,6 +23,11 @@ namespace ratiowise::form {
 // which works wherever the focus is in the main window.
 extern const ChartActionInfo SpotsAction; // "actSweetSpots", "Sweet spots…", Ctrl+Shift+P
 
+// The thin cursor line that marks the selected spot over the chart, one device pixel wide and
+// as high as the chart, is drawn on the screen over the chart's picture, never into it, in a
+// colour the chart never paints (fuchsia, 0x00BBGGRR as TColor).
+inline constexpr TColor SpotCursorColour = 0x00FF00FF;
+
 inline constexpr const char* SpotsWindowTitle = "Sweet spots";
 inline constexpr const char* DefaultStepText = "1";
 
@@ -46,8 +51,9 @@ struct SpotsComponent {
     SpotsKind kind;
     const char* name; // "lblStep", "editStep", "lvSpots", "lblSpotsStatus"
     int left, top, width, height;
-    const char* text;       // the caption or the field's initial text; null for none
-    const char* accessible; // the accessible name
+    const char* text; // the caption or the field's initial text; null for none
+    // The accessible name; null for the status line, which a screen reader reads by its text.
+    const char* accessible;
     SpotsAnchor anchor;
 };
 inline constexpr int SpotsComponentCount = 4;
