@@ -121,6 +121,7 @@ WORKED_SPANS = [
     ([], ["spans", "--from=250", "--to=250"]),
     ([], ["spans", "--json", "--from=244.80286738351253", "--to=244.80286738351256"]),
     ([], ["spans", "--from=abc"]),
+    (EVERYTHING, ["spans", "--json", "--from=-1e100", "--to=0"]),  # more than 1,000,000 spans
 ]
 WORKED_SPOTS = [
     ([], ["spots"]),
