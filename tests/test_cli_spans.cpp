@@ -444,10 +444,6 @@ TEST_F(CliSpans, BadValuesSayOneLineAndExitWithTwo) {
          SpotsRefusalMessage(SpotsRefusal::TooManyGridValues) + "\n"},
         {{"spots", "--from=250", "--to=250", "--step=1e-300"},
          SpotsRefusalMessage(SpotsRefusal::GridOutOfReach) + "\n"},
-        // Negative HTTs with every ratio and multiplier split into more spans than are listed
-        // (the refusal comes once the limit is passed, however wide the range).
-        {{"--ratios=11111111", "--ldt-mults=1111111", "spans", "--json", "--from=-1e100", "--to=0"},
-         TooManySpansMessage() + "\n"},
         // A bad field is found first, and the first bad option of the range.
         {{"--cpu-min=x", "spots", "--step=-1"}, "Invalid CPU minimum\n"},
         {{"spots", "--from=x", "--step=-1"}, "Invalid HTT for --from: 'x'\n"},

@@ -72,8 +72,9 @@ Output:
 
 Exit status: 0 on success, 2 for a usage error, a text that is not a number (the
 field's message, such as "Invalid CPU minimum", is printed on standard error), a
-chart size out of range, a file that cannot be written, a range of more than
-1000000 spans or a step with more than 10000000 multiples in the range.
+chart size out of range, a file that cannot be written, a range of too many
+spans (more than 1000000, or too costly to settle) or a step with more than
+10000000 multiples in the range or none within its reach.
 )";
 }
 

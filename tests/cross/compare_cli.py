@@ -121,7 +121,9 @@ WORKED_SPANS = [
     ([], ["spans", "--from=250", "--to=250"]),
     ([], ["spans", "--json", "--from=244.80286738351253", "--to=244.80286738351256"]),
     ([], ["spans", "--from=abc"]),
-    (EVERYTHING, ["spans", "--json", "--from=-1e100", "--to=0"]),  # more than 1,000,000 spans
+    (EVERYTHING, ["spans", "--json", "--from=-1e100", "--to=0"]),
+    # Boundaries that roundings alone decide over a wide range: refused rather than settled.
+    (["--cpu-max=0"], ["spans", "--json", "--from=-1e-6", "--to=-1e-10"]),
 ]
 WORKED_SPOTS = [
     ([], ["spots"]),
