@@ -703,7 +703,8 @@ function focusSpotRow(index) {
         return;
     }
     focusWanted = true;
-    askSpots({ kind: 'rows', generation: spotsListed, first: Math.floor(target / spotsPageSize) * spotsPageSize });
+    spotsFirst = Math.floor(target / spotsPageSize) * spotsPageSize;
+    askSpots({ kind: 'rows', generation: spotsListed, first: spotsFirst });
 }
 
 // The cursor on the selected spot: the readout's texts for its HTT, and the cursor line at the
@@ -759,6 +760,8 @@ function turnSpotsPage(direction) {
     if (first < 0 || first >= spotsTotal) {
         return;
     }
+    // The page counts as turned at once, so that quick clicks turn as many pages.
+    spotsFirst = first;
     activeSpot = first;
     askSpots({ kind: 'rows', generation: spotsListed, first });
 }

@@ -807,8 +807,11 @@ class AtDevicePixelRatio1(PageTest):
         objects = self.assert_spots_match_cli(self.WIDE, "0", "a billion MHz either side")
         self.assertGreater(len(objects), 200, "a list of fewer than three pages")
         # End and Home reach the last and the first row from the keyboard, across the pages.
+        # Two quick clicks on Previous turn two pages.
         self.driver.find_element("id", "spotsPrevious").click()
         self.driver.find_element("id", "spotsPrevious").click()
+        self.wait_for("document.querySelector(\"#spotsBody tr[data-index='0']\")",
+                      "the first page")
         self.driver.find_element("css selector", "#spotsBody tr[data-index='0']").click()
         self.driver.switch_to.active_element.send_keys(Keys.END)
         last = len(objects) - 1
