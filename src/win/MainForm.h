@@ -8,15 +8,21 @@
 #include "form/Layout.h"
 #include "form/MainWindow.h"
 #include "model/FrequencyModel.h"
+#include "text/Readout.h"
 #include "text/Settings.h"
 
 #include <windows.h>
 
 #include <array>
 #include <memory>
+#include <optional>
 #include <string>
 
 class TfrmMoreOptions;
+class TfrmSweetSpots;
+namespace ratiowise {
+struct SweetSpot;
+}
 
 class TfrmMain {
   public:
@@ -81,6 +87,8 @@ class TfrmMain {
     ratiowise::Raster& ChartBitmap = Form.Chart();
     // The options window, created hidden with this window as its owner.
     std::unique_ptr<TfrmMoreOptions> OptionsForm;
+    // The sweet spots window, created hidden with this window as its owner.
+    std::unique_ptr<TfrmSweetSpots> SpotsForm;
 
     // Handlers.
     void FormCreate();
@@ -102,7 +110,11 @@ class TfrmMain {
     // Writes the chart as PNG into `path` through a temporary file in the same folder; on
     // failure shows one error box naming the file and the reason and leaves no file behind.
     bool SaveChart(const std::wstring& path);
-    void CopyTable(); // Ctrl+Shift+C: the CSV table of the chart's columns as text
+    void CopyTable();  // Ctrl+Shift+C: the CSV table of the chart's columns as text
+    void SweetSpots(); // Ctrl+Shift+P: opens the sweet spots window
+    // A spot selected in the sweet spots window: the readout shows it and a cursor line marks
+    // its HTT over the chart; null takes the line away.
+    void SpotSelected(const ratiowise::SweetSpot* spot);
 
   private:
     static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
@@ -119,6 +131,7 @@ class TfrmMain {
     void PlaceControls();
     void AlignControls();
     void SizeLabel(int index);
+    void ShowReadout(const ratiowise::ReadoutTexts& texts);
     void ShowChartMenu(LPARAM screenPoint);
     bool FieldOwnsCopy(const MSG& message) const;
     void ShowError(const std::string& message);
@@ -138,6 +151,8 @@ class TfrmMain {
     std::string separator_ = ".";
     // The control that had the focus when the window was last deactivated.
     HWND lastFocus_ = nullptr;
+    // The HTT of the spot selected in the sweet spots window, marked over the chart.
+    std::optional<double> cursorHTT_;
 };
 
 // The one main window, set before its construction begins.
