@@ -18,7 +18,8 @@
 //   focus <tab> CLASS <tab> TEXT          the control with the focus (nothing after "focus"
 //                                         when the window's thread has none)
 //   columns <tab> HEADER <tab> HEADER...  for each list view, its column headers,
-//   row <tab> CELL <tab> CELL...          then each row's cells, top to bottom,
+//   row <tab> L T W H <tab> CELL...       then each row: its rectangle in the top-level
+//                                         window's client coordinates and its cells,
 //   selected <tab> ROW                    and the selected row, counted from 0, or -1.
 //
 // A list view's cells live in the memory of its process: the request and its text buffer are
@@ -175,7 +176,25 @@ LRESULT Send(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     return static_cast<LRESULT>(result);
 }
 
-bool PrintList(HWND list) {
+// The rectangle of row `row` of `list`, in `top`'s client coordinates.
+bool RowRect(HWND top, HWND list, int row, RECT& rect) {
+    RemoteBuffer buffer(list, sizeof(RECT));
+    RECT request{LVIR_BOUNDS, 0, 0, 0};
+    if (!buffer.Ok() || !buffer.Write(0, &request, sizeof request)) {
+        return false;
+    }
+    DWORD_PTR result = 0;
+    if (!SendMessageTimeoutW(list, LVM_GETITEMRECT, static_cast<WPARAM>(row),
+                             reinterpret_cast<LPARAM>(buffer.Address()), SMTO_ABORTIFHUNG, 5000,
+                             &result) ||
+        result == 0 || !buffer.Read(0, &rect, sizeof rect)) {
+        return false;
+    }
+    MapWindowPoints(list, top, reinterpret_cast<POINT*>(&rect), 2);
+    return true;
+}
+
+bool PrintList(HWND top, HWND list) {
     HWND header = reinterpret_cast<HWND>(Send(list, LVM_GETHEADER, 0, 0));
     const int columns =
         header != nullptr ? static_cast<int>(Send(header, HDM_GETITEMCOUNT, 0, 0)) : 0;
@@ -192,7 +211,12 @@ bool PrintList(HWND list) {
     std::printf("\n");
     const int rows = static_cast<int>(Send(list, LVM_GETITEMCOUNT, 0, 0));
     for (int r = 0; r < rows; ++r) {
-        std::printf("row");
+        RECT rect;
+        if (!RowRect(top, list, r, rect)) {
+            return false;
+        }
+        std::printf("row\t%ld %ld %ld %ld", rect.left, rect.top, rect.right - rect.left,
+                    rect.bottom - rect.top);
         for (int c = 0; c < columns; ++c) {
             LVITEMW item{};
             item.iSubItem = c;
@@ -233,7 +257,7 @@ int PrintLists(HWND top) {
     std::vector<HWND> lists;
     ListsOf(top, lists);
     for (HWND list : lists) {
-        if (!PrintList(list)) {
+        if (!PrintList(top, list)) {
             std::fflush(stdout);
             std::fprintf(stderr, "inspect_window.exe: cannot read the list's items\n");
             return 3;
