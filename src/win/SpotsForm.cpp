@@ -173,12 +173,7 @@ void TfrmSweetSpots::PlaceControls() {
         SetWindowPos(control, nullptr, Scale(row.left, dpi_), Scale(row.top, dpi_), width, height,
                      SWP_NOZORDER | SWP_NOACTIVATE);
     }
-    if (lvSpots != nullptr) {
-        for (int c = 0; c < form::SpotsColumnCount; ++c) {
-            ListView_SetColumnWidth(
-                lvSpots, c, Scale(form::SpotsColumns[static_cast<std::size_t>(c)].width, dpi_));
-        }
-    }
+    FitColumns();
     RECT frame{0, 0, Scale(form::SpotsClientWidth, dpi_), Scale(form::SpotsClientHeight, dpi_)};
     AdjustWindowRectExForDpi(&frame, SpotsStyle, FALSE, SpotsExStyle, dpi_);
     SetWindowPos(Handle, nullptr, 0, 0, frame.right - frame.left, frame.bottom - frame.top,
@@ -320,6 +315,7 @@ bool TfrmSweetSpots::ShowRows() {
         return false;
     }
     rows_ = std::move(rows);
+    FitColumns();
     rewriting_ = true;
     ListView_SetItemCountEx(lvSpots, static_cast<int>(rows_.size()), 0);
     rewriting_ = false;
@@ -331,6 +327,43 @@ void TfrmSweetSpots::ShowStatus() {
     if (ControlText(lblSpotsStatus) != List.Status()) {
         SetControlText(lblSpotsStatus, List.Status());
     }
+}
+
+// Each column as wide as the layout says, or wider where a header or a cell needs it, so that
+// no text is cut off (the list then scrolls sideways). Past the first rows only a text longer
+// than every one before it can be wider.
+void TfrmSweetSpots::FitColumns() {
+    if (lvSpots == nullptr) {
+        return;
+    }
+    constexpr std::size_t MeasuredRows = 10000;
+    HDC dc = GetDC(lvSpots);
+    HGDIOBJ old = SelectObject(dc, controlFont_);
+    const auto extent = [&](const std::wstring& text) {
+        SIZE size{};
+        GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &size);
+        return static_cast<int>(size.cx);
+    };
+    // The room a cell's text leaves to the column's edges, as the view paints it.
+    const int padding = Scale(14, dpi_);
+    for (int c = 0; c < form::SpotsColumnCount; ++c) {
+        const auto column = static_cast<std::size_t>(c);
+        int width = std::max(Scale(form::SpotsColumns[column].width, dpi_),
+                             extent(Text(form::SpotsColumns[column].header)) + padding);
+        std::size_t longest = 0;
+        for (std::size_t r = 0; r < rows_.size(); ++r) {
+            const std::wstring& text = rows_[r][column];
+            if (r < MeasuredRows || text.size() > longest) {
+                width = std::max(width, extent(text) + padding);
+            }
+            longest = std::max(longest, text.size());
+        }
+        if (ListView_GetColumnWidth(lvSpots, c) != width) {
+            ListView_SetColumnWidth(lvSpots, c, width);
+        }
+    }
+    SelectObject(dc, old);
+    ReleaseDC(lvSpots, dc);
 }
 
 int TfrmSweetSpots::SelectedRow() const {

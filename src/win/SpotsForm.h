@@ -73,6 +73,7 @@ class TfrmSweetSpots {
     // Takes the list's rows into the view; false when they are the ones it shows already.
     bool ShowRows();
     void ShowStatus();
+    void FitColumns();
     // The row the list view has selected, or -1; and reporting it when it changed.
     int SelectedRow() const;
     void ReportSelection(bool always);
