@@ -45,9 +45,8 @@ enum class SpotsRefusal {
 // first; equal scores by the higher LDT clock, then the lower HTT; spots without a score after
 // every spot with one. A span whose sweet part holds no grid value gives no spot. Returns
 // SpotsRefusal::None on success (with `spots` replaced), or why it refused (`spots` empty).
-SpotsRefusal RankSweetSpots(const TuningLimits& limits, const std::vector<Span>& spans,
-                            double from, double to, const GridStep& step,
-                            std::vector<SweetSpot>& spots);
+SpotsRefusal RankSweetSpots(const TuningLimits& limits, const std::vector<Span>& spans, double from,
+                            double to, const GridStep& step, std::vector<SweetSpot>& spots);
 
 // The grid value k x step, as described at GridStep (k >= 0, Units > 0).
 double GridValue(const GridStep& step, std::uint64_t k);

@@ -5,25 +5,37 @@
 
 namespace ratiowise {
 
-ReadoutTexts ReadoutTextsFor(const OperatingPoint& point, std::string_view separator) {
+std::string ReadoutNumber(double value, std::string_view separator) {
+    return FormatFixed(value, 5, 1, separator);
+}
+
+ReadoutValues ReadoutValuesFor(const OperatingPoint& point, std::string_view separator) {
     const ArithmeticGuard guard;
-    const auto clock = [&](double value) { return FormatFixed(value, 5, 1, separator); };
+    const auto clock = [&](double value) { return ReadoutNumber(value, separator); };
     const auto mult = [&](double value) { return FormatFixed(value, 4, 1, separator); };
-    ReadoutTexts texts;
-    texts.lblHTT = "HTT = " + clock(point.HTT);
-    texts.lblLDT =
-        "LDT = " + clock(point.LDTClock) +
-        (point.LDTIndex == NoIndex ? std::string(" (no multiplier)")
-                                   : " (multiplier " + mult(LDTMults[point.LDTIndex]) + ")");
+    ReadoutValues values;
+    values.HTT = clock(point.HTT);
+    values.LDT =
+        clock(point.LDTClock) + (point.LDTIndex == NoIndex
+                                     ? std::string(" (no multiplier)")
+                                     : " (multiplier " + mult(LDTMults[point.LDTIndex]) + ")");
     if (point.RatioIndex == NoIndex) {
-        texts.lblCPU = "CPU = " + clock(NoClock) + " (no multiplier)";
-        texts.lblMem = "Mem = " + clock(point.MemClock) + " (no ratio)";
+        values.CPU = clock(NoClock) + " (no multiplier)";
+        values.Mem = clock(point.MemClock) + " (no ratio)";
     } else {
-        texts.lblCPU =
-            "CPU = " + clock(point.CPUClock) + " (multiplier " + mult(point.CPUMult) + ")";
-        texts.lblMem =
-            "Mem = " + clock(point.MemClock) + " (ratio " + RatioNames[point.RatioIndex] + ")";
+        values.CPU = clock(point.CPUClock) + " (multiplier " + mult(point.CPUMult) + ")";
+        values.Mem = clock(point.MemClock) + " (ratio " + RatioNames[point.RatioIndex] + ")";
     }
+    return values;
+}
+
+ReadoutTexts ReadoutTextsFor(const OperatingPoint& point, std::string_view separator) {
+    ReadoutValues values = ReadoutValuesFor(point, separator);
+    ReadoutTexts texts;
+    texts.lblHTT = "HTT = " + values.HTT;
+    texts.lblLDT = "LDT = " + values.LDT;
+    texts.lblCPU = "CPU = " + values.CPU;
+    texts.lblMem = "Mem = " + values.Mem;
     return texts;
 }
 

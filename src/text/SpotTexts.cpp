@@ -1,0 +1,185 @@
+#include "text/SpotTexts.h"
+
+#include "extended/ArithmeticGuard.h"
+#include "extended/BitCast.h"
+#include "text/DoubleChars.h"
+#include "text/NumberText.h"
+#include "text/Readout.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <limits>
+#include <string>
+
+namespace ratiowise {
+
+namespace {
+
+bool IsDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+// The HTT to set as the shortest text that the field reads back to the same double. The
+// shortest digits read back through a correctly rounded reader; the field rounds the decimal
+// twice (to extended precision, then to double), which could in principle land a text very
+// near a midpoint between two doubles on the other one. Seventeen significant digits, exactly
+// rounded, are at most 0.45 of a double's unit from the value, far from any midpoint, and so
+// read back whatever the second rounding does.
+std::string HTTText(double HTT, std::string_view separator) {
+    std::string text = ShortestText(HTT);
+    double back = 0;
+    if (!TextToNumber(text, back) || BitCast<std::uint64_t>(back) != BitCast<std::uint64_t>(HTT)) {
+        text = ScientificText(HTT, 16);
+    }
+    std::string out;
+    for (const char c : text) {
+        if (c == '.') {
+            out += separator;
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+bool TextToGridStep(std::string_view text, GridStep& out) {
+    std::size_t i = 0;
+    const std::size_t n = text.size();
+    while (i < n && text[i] == ' ') {
+        ++i;
+    }
+    if (i < n && text[i] == '+') {
+        ++i;
+    }
+    if (i == n) {
+        return false; // empty, spaces only, or a lone sign
+    }
+    const std::size_t intBegin = i;
+    while (i < n && IsDigit(text[i])) {
+        ++i;
+    }
+    const std::string_view intDigits = text.substr(intBegin, i - intBegin);
+    std::string_view fracDigits;
+    if (i < n && text[i] == '.') {
+        const std::size_t fracBegin = ++i;
+        while (i < n && IsDigit(text[i])) {
+            ++i;
+        }
+        fracDigits = text.substr(fracBegin, i - fracBegin);
+    }
+    // The exponent saturates far beyond what GridStep::Exponent holds, so a saturated exponent
+    // is refused below and no digit string can overflow the count.
+    constexpr std::int64_t ExponentLimit = 1000000000000000; // 1e15
+    std::int64_t exponent = 0;
+    if (i < n && (text[i] == 'e' || text[i] == 'E')) {
+        ++i;
+        bool expNegative = false;
+        if (i < n && (text[i] == '+' || text[i] == '-')) {
+            expNegative = text[i] == '-';
+            ++i;
+        }
+        if (i == n || !IsDigit(text[i])) {
+            return false;
+        }
+        while (i < n && IsDigit(text[i])) {
+            exponent = std::min(exponent * 10 + (text[i] - '0'), ExponentLimit);
+            ++i;
+        }
+        if (expNegative) {
+            exponent = -exponent;
+        }
+    }
+    if (i != n) {
+        return false;
+    }
+
+    // The digits as one decimal integer without its leading and trailing zeros, scaled by the
+    // exponent. No digits at all (".", "e5") read as zero, as in a field.
+    std::string digits;
+    digits.append(intDigits);
+    digits.append(fracDigits);
+    const std::size_t first = digits.find_first_not_of('0');
+    if (first == std::string::npos) {
+        out = GridStep{0, 0};
+        return true;
+    }
+    const std::size_t last = digits.find_last_not_of('0');
+    const std::string_view significant = std::string_view(digits).substr(first, last - first + 1);
+    constexpr std::uint64_t Max = std::numeric_limits<std::uint64_t>::max();
+    std::uint64_t units = 0;
+    for (const char c : significant) {
+        const auto digit = static_cast<std::uint64_t>(c - '0');
+        if (units > (Max - digit) / 10) {
+            return false; // more significant digits than Units holds
+        }
+        units = units * 10 + digit;
+    }
+    // The text's length bounds both counts, and a text longer than 10^15 cannot exist.
+    const std::int64_t scale = exponent - static_cast<std::int64_t>(fracDigits.size()) +
+                               static_cast<std::int64_t>(digits.size() - 1 - last);
+    if (scale < std::numeric_limits<std::int32_t>::min() ||
+        scale > std::numeric_limits<std::int32_t>::max()) {
+        return false;
+    }
+    out = GridStep{units, static_cast<std::int32_t>(scale)};
+    return true;
+}
+
+std::string GridStepText(const GridStep& step) {
+    if (step.Units == 0) {
+        return "0";
+    }
+    const std::string digits = std::to_string(step.Units);
+    const auto count = static_cast<std::int64_t>(digits.size());
+    const std::int64_t e = step.Exponent;
+    // Plainly for steps a person types ("250", "0.1", "0.0025"); the exponent form otherwise,
+    // so that no step writes a text of millions of zeros.
+    if (e >= 0 && count + e <= 21) {
+        return digits + std::string(static_cast<std::size_t>(e), '0');
+    }
+    if (e < 0 && -e < count) {
+        const auto point = static_cast<std::size_t>(count + e);
+        return digits.substr(0, point) + "." + digits.substr(point);
+    }
+    if (e < 0 && -e - count <= 6) {
+        return "0." + std::string(static_cast<std::size_t>(-e - count), '0') + digits;
+    }
+    std::string out = digits.substr(0, 1);
+    if (count > 1) {
+        out += "." + digits.substr(1);
+    }
+    return out + "e" + std::to_string(e + count - 1);
+}
+
+SpotRowTexts SpotRowTextsFor(int rank, const SweetSpot& spot, std::string_view separator) {
+    const ArithmeticGuard guard;
+    const ReadoutValues values = ReadoutValuesFor(spot.Point, separator);
+    SpotRowTexts row;
+    row.Rank = std::to_string(rank);
+    row.HTT = HTTText(spot.HTT, separator);
+    row.CPU = values.CPU;
+    row.Mem = values.Mem;
+    row.LDT = values.LDT;
+    return row;
+}
+
+std::string TooManySpansMessage() {
+    return "The HTT range holds more than " + std::to_string(MaxSpans) + " spans; narrow it";
+}
+
+std::string SpotsRefusalMessage(SpotsRefusal refusal) {
+    switch (refusal) {
+    case SpotsRefusal::TooManyGridValues:
+        return "The step gives more than " + std::to_string(MaxGridValues) +
+               " grid values in the HTT range; choose a larger step";
+    case SpotsRefusal::GridOutOfReach:
+        return "The step's grid cannot reach the HTT range; choose a larger step";
+    case SpotsRefusal::None:
+        break;
+    }
+    return "";
+}
+
+} // namespace ratiowise
