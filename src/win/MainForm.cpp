@@ -429,7 +429,7 @@ void TfrmMain::FormCreate() {
     // Every change of a box in the options window redraws the chart, its flag already written.
     OptionsForm->EnabledSetsChanged = [this] { Redraw(); };
     SpotsForm = std::make_unique<TfrmSweetSpots>(instance_, Handle, Limits, separator_);
-    SpotsForm->SpotSelected = [this](const SweetSpot* spot) { SpotSelected(spot); };
+    SpotsForm->CursorChanged = [this] { SpotsCursorChanged(); };
 }
 
 void TfrmMain::Show(int showCommand) {
@@ -498,12 +498,17 @@ void TfrmMain::FormPaint(HDC dc) {
     info.bmiHeader.biCompression = BI_RGB;
     StretchDIBits(dc, 0, 0, ChartBitmap.Width(), ChartBitmap.Height(), 0, 0, ChartBitmap.Width(),
                   ChartBitmap.Height(), ChartBitmap.Pixels(), &info, DIB_RGB_COLORS, SRCCOPY);
-    if (cursorHTT_) {
-        // One device column, the chart's column of that HTT, inverted: it shows on every
-        // colour of the chart.
+    const std::optional<double> cursor =
+        SpotsForm != nullptr ? SpotsForm->List.CursorHTT() : std::nullopt;
+    if (cursor) {
+        // One device column, the chart's column nearest that HTT, as high as the chart.
         if (const std::optional<std::int64_t> column =
-                form::ColumnOfHTT(Limits, *cursorHTT_, ChartBitmap.Width())) {
-            PatBlt(dc, static_cast<int>(*column), 0, 1, ChartBitmap.Height(), DSTINVERT);
+                form::ColumnOfHTT(Limits, *cursor, ChartBitmap.Width())) {
+            RECT line{static_cast<LONG>(*column), 0, static_cast<LONG>(*column + 1),
+                      ChartBitmap.Height()};
+            HBRUSH brush = CreateSolidBrush(form::SpotCursorColour);
+            FillRect(dc, &line, brush);
+            DeleteObject(brush);
         }
     }
 }
@@ -512,6 +517,11 @@ void TfrmMain::Image1MouseMove(int X, int /*Y*/) {
     const std::optional<ReadoutTexts> texts = Form.ReadoutAt(X, separator_);
     if (!texts) {
         return; // no column mapping for an area this narrow
+    }
+    // The mouse takes the readout back from a selected spot, and its line goes.
+    if (SpotsForm != nullptr && SpotsForm->List.CursorHTT()) {
+        SpotsForm->List.HideCursor();
+        InvalidateRect(Image1, nullptr, FALSE);
     }
     ShowReadout(*texts);
 }
@@ -725,12 +735,12 @@ void TfrmMain::SweetSpots() {
     }
 }
 
-void TfrmMain::SpotSelected(const SweetSpot* spot) {
-    if (spot != nullptr) {
-        cursorHTT_ = spot->HTT;
-        ShowReadout(ReadoutTextsFor(spot->Point, separator_));
-    } else {
-        cursorHTT_.reset();
+void TfrmMain::SpotsCursorChanged() {
+    if (SpotsForm == nullptr) {
+        return;
+    }
+    if (const std::optional<ReadoutTexts> texts = SpotsForm->List.CursorReadout(separator_)) {
+        ShowReadout(*texts);
     }
     if (Image1 != nullptr) {
         InvalidateRect(Image1, nullptr, FALSE);

@@ -15,14 +15,10 @@
 
 #include <array>
 #include <memory>
-#include <optional>
 #include <string>
 
 class TfrmMoreOptions;
 class TfrmSweetSpots;
-namespace ratiowise {
-struct SweetSpot;
-}
 
 class TfrmMain {
   public:
@@ -112,9 +108,9 @@ class TfrmMain {
     bool SaveChart(const std::wstring& path);
     void CopyTable();  // Ctrl+Shift+C: the CSV table of the chart's columns as text
     void SweetSpots(); // Ctrl+Shift+P: opens the sweet spots window
-    // A spot selected in the sweet spots window: the readout shows it and a cursor line marks
-    // its HTT over the chart; null takes the line away.
-    void SpotSelected(const ratiowise::SweetSpot* spot);
+    // The sweet spots window's cursor changed: while a selected spot's cursor is shown the
+    // readout shows that spot and a thin line marks its HTT over the chart.
+    void SpotsCursorChanged();
 
   private:
     static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
@@ -151,8 +147,6 @@ class TfrmMain {
     std::string separator_ = ".";
     // The control that had the focus when the window was last deactivated.
     HWND lastFocus_ = nullptr;
-    // The HTT of the spot selected in the sweet spots window, marked over the chart.
-    std::optional<double> cursorHTT_;
 };
 
 // The one main window, set before its construction begins.

@@ -16,8 +16,8 @@ using namespace ratiowise::win;
 using form::SpotsKind;
 
 constexpr wchar_t SpotsClass[] = L"TfrmSweetSpots";
-// A small window with a caption and a close box, of the layout's size; not resizable.
-constexpr DWORD SpotsStyle = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN;
+// A small window with a caption, a close box and a sizing frame.
+constexpr DWORD SpotsStyle = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_CLIPCHILDREN;
 constexpr DWORD SpotsExStyle = WS_EX_CONTROLPARENT;
 
 // Posted by the step field when it loses the focus: the step is read once the move is done.
@@ -63,10 +63,13 @@ TfrmSweetSpots::TfrmSweetSpots(HINSTANCE instance, HWND owner,
     controlFont_ = CreateFace(form::Face::Control, dpi_);
     MakeControls();
     PlaceControls();
+    FitWindow();
     List.SetStepText(ControlText(editStep));
 }
 
 TfrmSweetSpots::~TfrmSweetSpots() {
+    // Whatever the view says while it goes concerns nobody any more.
+    CursorChanged = nullptr;
     // The owner's destruction takes this window with it.
     if (Handle != nullptr && IsWindow(Handle)) {
         DestroyWindow(Handle);
@@ -98,7 +101,8 @@ void TfrmSweetSpots::MakeControls() {
         case SpotsKind::List:
             // A report view whose rows are this window's data: the view asks for the cells it
             // paints, so a list of any length costs no more than a screenful. Its text names
-            // it for assistive technology.
+            // it for assistive technology, and another program reads its cells with the
+            // view's own messages.
             windowClass = WC_LISTVIEWW;
             style |= WS_TABSTOP | LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS | LVS_OWNERDATA;
             exStyle |= WS_EX_CLIENTEDGE;
@@ -139,44 +143,59 @@ void TfrmSweetSpots::MakeColumns() {
     }
 }
 
-// The layout at the window's DPI, its caption label as large as its text needs at least, and
-// the window fitted to the layout's client size.
+// The layout at the window's DPI for the client area as it is now (SpotsPlace: the list grows
+// with the window, the status line keeps to its bottom edge), the step's caption as large as
+// its text needs at least.
 void TfrmSweetSpots::PlaceControls() {
+    RECT client;
+    GetClientRect(Handle, &client);
+    const int width = MulDiv(client.right, 96, static_cast<int>(dpi_));
+    const int height = MulDiv(client.bottom, 96, static_cast<int>(dpi_));
     for (int i = 0; i < form::SpotsComponentCount; ++i) {
         const form::SpotsComponent& row = SpotsRow(i);
-        HWND control = nullptr;
-        switch (row.kind) {
-        case SpotsKind::Label:
-            control = lblStep;
-            break;
-        case SpotsKind::Field:
-            control = editStep;
-            break;
-        case SpotsKind::List:
-            control = lvSpots;
-            break;
-        case SpotsKind::Status:
-            control = lblSpotsStatus;
-            break;
-        }
+        HWND control = ControlOf(row.kind);
         if (control == nullptr) {
             continue;
         }
         SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(controlFont_), FALSE);
-        int width = Scale(row.width, dpi_);
-        int height = Scale(row.height, dpi_);
+        const form::Rect place = form::SpotsPlace(row, width, height);
+        int w = Scale(place.width, dpi_);
+        int h = Scale(place.height, dpi_);
         if (row.kind == SpotsKind::Label) {
             const SIZE extent = TextExtent(controlFont_, Text(row.text));
-            width = std::max<int>(width, extent.cx);
-            height = std::max<int>(height, extent.cy);
+            w = std::max<int>(w, extent.cx);
+            h = std::max<int>(h, extent.cy);
         }
-        SetWindowPos(control, nullptr, Scale(row.left, dpi_), Scale(row.top, dpi_), width, height,
+        SetWindowPos(control, nullptr, Scale(place.left, dpi_), Scale(place.top, dpi_), w, h,
                      SWP_NOZORDER | SWP_NOACTIVATE);
     }
     FitColumns();
+}
+
+HWND TfrmSweetSpots::ControlOf(form::SpotsKind kind) const {
+    switch (kind) {
+    case SpotsKind::Label:
+        return lblStep;
+    case SpotsKind::Field:
+        return editStep;
+    case SpotsKind::List:
+        return lvSpots;
+    case SpotsKind::Status:
+        return lblSpotsStatus;
+    }
+    return nullptr;
+}
+
+// The window's frame around the layout's client size at its DPI, the least it can be made.
+SIZE TfrmSweetSpots::MinimumSize() const {
     RECT frame{0, 0, Scale(form::SpotsClientWidth, dpi_), Scale(form::SpotsClientHeight, dpi_)};
     AdjustWindowRectExForDpi(&frame, SpotsStyle, FALSE, SpotsExStyle, dpi_);
-    SetWindowPos(Handle, nullptr, 0, 0, frame.right - frame.left, frame.bottom - frame.top,
+    return SIZE{frame.right - frame.left, frame.bottom - frame.top};
+}
+
+void TfrmSweetSpots::FitWindow() {
+    const SIZE size = MinimumSize();
+    SetWindowPos(Handle, nullptr, 0, 0, size.cx, size.cy,
                  SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOMOVE);
 }
 
@@ -224,10 +243,9 @@ void TfrmSweetSpots::Close() {
     if (Handle == nullptr) {
         return;
     }
-    rewriting_ = true;
-    ListView_SetItemState(lvSpots, -1, 0, LVIS_SELECTED);
-    rewriting_ = false;
-    ReportSelection(false);
+    List.Select(std::nullopt);
+    ShowSelection();
+    AnnounceCursor();
     ShowWindow(Handle, SW_HIDE);
 }
 
@@ -270,36 +288,16 @@ void TfrmSweetSpots::ReadStep() {
 
 void TfrmSweetSpots::Refresh() {
     stale_ = false;
-    // The HTT of the selected row, which stays selected if the new list has it.
-    const int selected = reported_;
-    const std::vector<SweetSpot>& spots = List.Spots();
-    const bool hadSelection = selected >= 0 && static_cast<std::size_t>(selected) < spots.size();
-    const double selectedHTT = hadSelection ? spots[static_cast<std::size_t>(selected)].HTT : 0;
-
     List.Update(limits_);
     ShowStatus();
-    if (!ShowRows()) {
-        return; // the same rows: the selection and the view stay as they are
-    }
-    int keep = -1;
-    if (hadSelection) {
-        const std::vector<SweetSpot>& now = List.Spots();
-        const auto found = std::find_if(
-            now.begin(), now.end(), [&](const SweetSpot& spot) { return spot.HTT == selectedHTT; });
-        if (found != now.end()) {
-            keep = static_cast<int>(found - now.begin());
+    if (ShowRows()) {
+        ShowSelection();
+        if (const std::optional<std::size_t> selected = List.Selected()) {
+            ListView_EnsureVisible(lvSpots, static_cast<int>(*selected), FALSE);
         }
     }
-    rewriting_ = true;
-    ListView_SetItemState(lvSpots, -1, 0, LVIS_SELECTED | LVIS_FOCUSED);
-    if (keep >= 0) {
-        ListView_SetItemState(lvSpots, keep, LVIS_SELECTED | LVIS_FOCUSED,
-                              LVIS_SELECTED | LVIS_FOCUSED);
-        ListView_EnsureVisible(lvSpots, keep, FALSE);
-    }
-    rewriting_ = false;
-    // Reported even when it is the same row: its clocks may be new.
-    ReportSelection(true);
+    // Even for the same rows: the selected spot's clocks may be new.
+    AnnounceCursor();
 }
 
 bool TfrmSweetSpots::ShowRows() {
@@ -366,19 +364,34 @@ void TfrmSweetSpots::FitColumns() {
     ReleaseDC(lvSpots, dc);
 }
 
-int TfrmSweetSpots::SelectedRow() const {
+// The row the user selected in the view becomes the list's selection, which shows the cursor
+// line (also for the row selected already).
+void TfrmSweetSpots::TakeSelection() {
     const int row = ListView_GetNextItem(lvSpots, -1, LVNI_SELECTED);
-    return row >= 0 && static_cast<std::size_t>(row) < List.Spots().size() ? row : -1;
+    List.Select(row >= 0 ? std::optional<std::size_t>(static_cast<std::size_t>(row))
+                         : std::nullopt);
+    AnnounceCursor();
 }
 
-void TfrmSweetSpots::ReportSelection(bool always) {
-    const int row = SelectedRow();
-    if (!always && row == reported_) {
-        return;
+// The view selects the list's selected row, and no other; the notices this gives are not the
+// user's.
+void TfrmSweetSpots::ShowSelection() {
+    rewriting_ = true;
+    const int focused = ListView_GetNextItem(lvSpots, -1, LVNI_FOCUSED);
+    const std::optional<std::size_t> selected = List.Selected();
+    ListView_SetItemState(lvSpots, -1, 0, LVIS_SELECTED);
+    if (selected) {
+        ListView_SetItemState(lvSpots, static_cast<int>(*selected), LVIS_SELECTED | LVIS_FOCUSED,
+                              LVIS_SELECTED | LVIS_FOCUSED);
+    } else if (focused >= static_cast<int>(rows_.size())) {
+        ListView_SetItemState(lvSpots, focused, 0, LVIS_FOCUSED);
     }
-    reported_ = row;
-    if (SpotSelected) {
-        SpotSelected(row >= 0 ? &List.Spots()[static_cast<std::size_t>(row)] : nullptr);
+    rewriting_ = false;
+}
+
+void TfrmSweetSpots::AnnounceCursor() {
+    if (CursorChanged) {
+        CursorChanged();
     }
 }
 
@@ -398,17 +411,24 @@ LRESULT TfrmSweetSpots::ListNotify(const NMHDR& header) {
         }
         return 0;
     }
-    case LVN_ITEMCHANGED:
+    case LVN_ITEMCHANGED: {
+        const auto& change = *reinterpret_cast<const NMLISTVIEW*>(&header);
+        if (!rewriting_ && (change.uChanged & LVIF_STATE) != 0 &&
+            ((change.uNewState ^ change.uOldState) & LVIS_SELECTED) != 0) {
+            TakeSelection();
+        }
+        return 0;
+    }
     case LVN_ODSTATECHANGED:
         if (!rewriting_) {
-            ReportSelection(false);
+            TakeSelection();
         }
         return 0;
     case NM_CLICK:
-        // A click on the row already selected shows it again, over whatever the mouse over the
-        // chart showed since.
-        if (SelectedRow() >= 0) {
-            ReportSelection(true);
+        // A click on the row selected already brings its cursor line back, after the mouse
+        // over the chart took the readout.
+        if (ListView_GetNextItem(lvSpots, -1, LVNI_SELECTED) >= 0) {
+            TakeSelection();
         }
         return 0;
     default:
@@ -448,13 +468,25 @@ LRESULT TfrmSweetSpots::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam
     case WM_CLOSE:
         Close();
         return 0;
+    case WM_SIZE:
+        if (wParam != SIZE_MINIMIZED) {
+            PlaceControls();
+        }
+        return 0;
+    case WM_GETMINMAXINFO: {
+        auto& limits = *reinterpret_cast<MINMAXINFO*>(lParam);
+        const SIZE least = MinimumSize();
+        limits.ptMinTrackSize = POINT{least.cx, least.cy};
+        return 0;
+    }
     case WM_DPICHANGED: {
         dpi_ = HIWORD(wParam);
         HFONT oldControl = controlFont_;
         controlFont_ = CreateFace(form::Face::Control, dpi_);
         const RECT& suggested = *reinterpret_cast<const RECT*>(lParam);
-        SetWindowPos(Handle, nullptr, suggested.left, suggested.top, 0, 0,
-                     SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOSIZE);
+        SetWindowPos(Handle, nullptr, suggested.left, suggested.top,
+                     suggested.right - suggested.left, suggested.bottom - suggested.top,
+                     SWP_NOZORDER | SWP_NOACTIVATE);
         PlaceControls();
         DeleteObject(oldControl);
         return 0;

@@ -1,8 +1,8 @@
 // The sweet spots window on the plain Win32 API: the step field, the ranked list of the HTTs to
-// set and the status line, built from the shared layout table (form::SpotsLayout). The list is
-// the core's (form::SpotList); this window only moves its texts onto the screen and reports the
-// spot the user selects. It knows nothing of the main window: the main window hands in its
-// settings and asks for a new list after every redraw.
+// set and the status line, built from the shared layout table (form::SpotsLayout). The list,
+// its selection and the cursor line's state are the core's (form::SpotList); this window only
+// moves texts between it and the screen. It knows nothing of the main window: the main window
+// hands in its settings, asks for a new list after every redraw and draws the cursor line.
 #pragma once
 
 #include "form/SpotList.h"
@@ -17,8 +17,9 @@
 class TfrmSweetSpots {
   public:
     // An owned window that stays above `owner`, placed beside it when first shown, destroyed
-    // with it. Created hidden. `limits` are the settings the list is computed for; they must
-    // outlive the window. `separator` is the decimal separator of the rows.
+    // with it; it can be made larger than the layout, not smaller. Created hidden. `limits` are the
+    // settings the list is computed for; they must outlive the window. `separator` is the decimal
+    // separator of the rows.
     TfrmSweetSpots(HINSTANCE instance, HWND owner, const ratiowise::TuningLimits& limits,
                    const std::string& separator);
     ~TfrmSweetSpots();
@@ -31,10 +32,10 @@ class TfrmSweetSpots {
     HWND lvSpots = nullptr;
     HWND lblSpotsStatus = nullptr;
 
-    // The selected spot changed: the spot, or null when no row is selected (the window hid, or
-    // a new list no longer holds the selected HTT). A list that still holds the selected HTT
-    // after an update keeps it selected and reports it again, with its new clocks.
-    std::function<void(const ratiowise::SweetSpot* spot)> SpotSelected;
+    // The cursor line may have changed (List.CursorHTT(), List.CursorReadout()): a row was
+    // selected, the list was computed anew (a list that still holds the selected HTT keeps it
+    // selected, with its new clocks) or the window hid (which drops the selection).
+    std::function<void()> CursorChanged;
 
     // Shows the window with a list for the settings as they are now and gives the list the
     // focus; a window already shown is only activated.
@@ -63,20 +64,23 @@ class TfrmSweetSpots {
 
     void MakeControls();
     void MakeColumns();
+    HWND ControlOf(ratiowise::form::SpotsKind kind) const;
     void PlaceControls();
+    SIZE MinimumSize() const;
+    void FitWindow();
     void PlaceBesideOwner();
     // Reads the step field and computes the list again.
     void ReadStep();
-    // Computes the list for the settings and shows it, keeping the selected HTT where the new
-    // list still has it.
+    // Computes the list for the settings and shows it, its selection carried over.
     void Refresh();
     // Takes the list's rows into the view; false when they are the ones it shows already.
     bool ShowRows();
     void ShowStatus();
     void FitColumns();
-    // The row the list view has selected, or -1; and reporting it when it changed.
-    int SelectedRow() const;
-    void ReportSelection(bool always);
+    // The list view's selection into the list's, and back.
+    void TakeSelection();
+    void ShowSelection();
+    void AnnounceCursor();
 
     HINSTANCE instance_ = nullptr;
     HWND owner_ = nullptr;
@@ -87,8 +91,6 @@ class TfrmSweetSpots {
     // The rows the list view shows, cell by cell (its data: the view asks for each cell as it
     // paints), in UTF-16.
     std::vector<std::array<std::wstring, ratiowise::form::SpotsColumnCount>> rows_;
-    // The row last reported through SpotSelected, or -1.
-    int reported_ = -1;
     // The list is computed for settings older than the main window's (it was hidden).
     bool stale_ = true;
     // While the window rewrites the list, the view's selection notices are its own doing.

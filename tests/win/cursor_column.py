@@ -5,12 +5,13 @@ usage: cursor_column.py SHOT REFERENCE TABLE.csv HTT
 
 SHOT and REFERENCE are binary PPM (P6) pictures of one size: the chart area as the screen
 shows it and the plain chart as `ratiowise-cli chart` draws it. Exactly one column may differ,
-and every pixel of it must be the reference's inverted (the line is drawn over the chart by
-inverting it). TABLE.csv is `ratiowise-cli table` for the chart's width: the HTT of that column
+and every pixel of it must be the line's colour, fuchsia, which the chart never paints. TABLE.csv is `ratiowise-cli table` for the chart's width: the HTT of that column
 must be the nearest to HTT of all columns. Prints the column; exits 1 with the reason otherwise.
 """
 import csv
 import sys
+
+FUCHSIA = bytes((255, 0, 255))
 
 
 def read_ppm(path):
@@ -53,8 +54,8 @@ def main():
     column = columns.pop()
     for y in range(h):
         i = (y * w + column) * 3
-        if any(shot[i + k] != 255 - reference[i + k] for k in range(3)):
-            print(f"column {column} at row {y} is not the chart's inverted")
+        if shot[i : i + 3] != FUCHSIA:
+            print(f"column {column} at row {y} is {tuple(shot[i : i + 3])}, not fuchsia")
             return 1
     with open(table_path, newline="") as f:
         htts = [float(row["HTT"]) for row in csv.DictReader(f)]

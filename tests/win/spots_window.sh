@@ -11,7 +11,8 @@
 #   - a row selected by the keyboard or the mouse fills the main window's readout with the
 #     texts `ratiowise-cli point` gives for its HTT, and marks it with a line over the chart:
 #     the chart area equals the plain chart except in the one column whose HTT is nearest, which
-#     is the chart inverted; Copy chart still copies the plain chart;
+#     is fuchsia; Copy chart still copies the plain chart; the mouse over the chart takes the
+#     line away, and a click on the selected row brings it back;
 #   - the list follows the main window: a settings pass, a tick in the options window and a
 #     resize (the line moves with the chart's columns);
 #   - Escape closes it and takes the line away; the chart's context menu opens it again.
@@ -74,7 +75,7 @@ echo "locale $LC_ALL: the rows' decimal separator is '$separator'"
     /d $((96 * scale)) /f >"$work/reg.log" 2>&1 || fail "cannot set the prefix's DPI"
 "$wine_run" "$prefix" --stop >/dev/null 2>&1 || true
 # Wide enough for the list window beside the main window.
-start_xvfb "$(px 1800)x$(px 900)"
+start_xvfb "$(px 2000)x$(px 900)"
 "$wine_run" "$prefix" "$app" >"$work/app.log" 2>&1 &
 app_pid=$!
 
@@ -232,8 +233,8 @@ xdotool key ctrl+shift+p
 spots=$(wait_for_window 10 '^Sweet spots$') || fail "no sweet spots window after Ctrl+Shift+P"
 eval "$(xdotool getwindowgeometry --shell "$spots")"
 # With no window manager the X window of a window with a caption is its client area.
-[[ "$WIDTH" == $(px 520) && "$HEIGHT" == $(px 300) ]] ||
-    fail "sweet spots window ${WIDTH}x${HEIGHT}, not $(px 520)x$(px 300)"
+[[ "$WIDTH" == $(px 640) && "$HEIGHT" == $(px 300) ]] ||
+    fail "sweet spots window ${WIDTH}x${HEIGHT}, not $(px 640)x$(px 300)"
 # Beside the main window: nothing of the chart area is hidden.
 ((X >= main_x + $(px 688) || X + WIDTH <= main_x + $(px 129) || Y >= main_y + chart_h ||
     Y + HEIGHT <= main_y)) || fail "the sweet spots window at $X,$Y covers the chart"
@@ -266,8 +267,8 @@ read_list
 best=$(spot_htt 1)
 readout_is_point "$best" || fail "readout after selecting the best spot $best"
 chart_shows plain "$chart_w" "$chart_h" "$best" || fail "cursor line of the best spot"
-# Back in the main window (a click on the chart area, which takes no focus), Copy chart.
-xdotool mousemove $((main_x + $(px 400))) $((main_y + $(px 420))) click 1
+# Back in the main window (a click on the readout strip, away from the chart), Copy chart.
+xdotool mousemove $((main_x + $(px 4))) $((main_y + $(px 440))) click 1
 sleep 0.5
 xdotool key ctrl+c
 copied=""
@@ -291,6 +292,15 @@ read_list
 third=$(spot_htt 3)
 readout_is_point "$third" || fail "readout after clicking the third spot $third"
 chart_shows plain "$chart_w" "$chart_h" "$third" || fail "cursor line of the third spot"
+# The mouse over the chart takes the readout and the line; the row stays selected, and a click
+# on it brings both back.
+xdotool mousemove $((main_x + $(px 400))) $((main_y + $(px 200)))
+chart_shows plain "$chart_w" "$chart_h" none || fail "the line stayed under the mouse"
+read_list
+[[ "$(selected_row)" == 2 ]] || fail "the mouse over the chart changed the selection"
+click_row 2
+readout_is_point "$third" || fail "readout after clicking the selected row again"
+chart_shows plain "$chart_w" "$chart_h" "$third" || fail "the line after clicking the row again"
 
 # Shift+Tab goes to the step field, Tab back to the list.
 xdotool key shift+Tab
@@ -387,6 +397,22 @@ chart_shows wide "$wide_w" "$wide_h" "$best" || fail "cursor line after the resi
 list_matches || fail "the list after the resize"
 read_list
 [[ "$(selected_row)" == 0 ]] || fail "the resize changed the selection to $(selected_row)"
+
+# The list window made larger: the list grows with it, the status line keeps to the bottom.
+xdotool windowsize "$spots" "$(px 700)" "$(px 400)"
+expected_list="$(px 8) $(px 38) $(px 684) $(px 332)"
+expected_status="$(px 8) $(px 376) $(px 684) $(px 16)"
+for _ in $(seq 30); do
+    "$wine_run" "$prefix" "$inspect_exe" TfrmSweetSpots 2>"$work/inspect.log" | tr -d '\r' \
+        >"$work/spots_controls.txt" || fail "inspect_window.exe: $(cat "$work/inspect.log")"
+    list_rect=$(awk -F'\t' '$1 == 1 && $2 == "SysListView32" {print $4}' "$work/spots_controls.txt")
+    status_rect=$(awk -F'\t' '$1 == 1 && $2 == "Static" {last = $4} END {print last}' \
+        "$work/spots_controls.txt")
+    [[ "$list_rect" == "$expected_list" && "$status_rect" == "$expected_status" ]] && break
+    sleep 0.2
+done
+[[ "$list_rect" == "$expected_list" && "$status_rect" == "$expected_status" ]] ||
+    fail "in a window of $(px 700)x$(px 400) the list is at $list_rect, the status at $status_rect"
 
 # Escape closes the list window and takes the line away. (A click on the status line makes
 # the list window active without touching the list.)
