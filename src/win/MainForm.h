@@ -32,7 +32,8 @@ class TfrmMain {
     // Shows the window centred on its screen.
     void Show(int showCommand);
     // Gives the window's keyboard interface a message before it is dispatched: the shortcuts,
-    // and Tab, Shift+Tab and Space in both windows. True when the message has been handled.
+    // Tab, Shift+Tab and Space in this window and the options window, and the sweet spots
+    // window's keys. True when the message has been handled.
     bool PreTranslateMessage(MSG& message);
 
     HWND Handle = nullptr;

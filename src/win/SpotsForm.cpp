@@ -265,6 +265,7 @@ void TfrmSweetSpots::SetSeparator(const std::string& separator) {
     separator_ = separator;
     if (Visible()) {
         ShowRows();
+        AnnounceCursor(); // the readout of a selected spot, in the new separator
     } else {
         stale_ = true;
     }
