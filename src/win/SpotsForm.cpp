@@ -289,8 +289,11 @@ void TfrmSweetSpots::ReadStep() {
 
 void TfrmSweetSpots::Refresh() {
     stale_ = false;
-    List.Update(limits_);
+    const bool computed = List.Update(limits_);
     ShowStatus();
+    if (!computed) {
+        return; // the same settings and step: the list, its selection and the line stay
+    }
     if (ShowRows()) {
         ShowSelection();
         if (const std::optional<std::size_t> selected = List.Selected()) {
