@@ -21,11 +21,11 @@ const ChartActionInfo SpotsAction = {
 // clock of five digits with its multiplier 118, the longest memory ratio's text 153 and an LDT
 // clock of four digits 106. Each column has room for that and the list's margins.
 constexpr std::array<SpotsColumn, SpotsColumnCount> SpotsColumns = {{
-    {"Rank", 44},
-    {"HTT", 120},
-    {"CPU", 140},
-    {"Memory", 172},
-    {"LDT", 128},
+    {"Rank", 40},
+    {"HTT", 116},
+    {"CPU", 136},
+    {"Memory", 168},
+    {"LDT", 124},
 }};
 
 // The list is as wide as its columns with a vertical scroll bar beside them; the step's
