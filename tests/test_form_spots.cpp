@@ -68,8 +68,13 @@ TEST(SpotsWindowLayout, ComponentsLieInsideTheWindowWithoutOverlapAndGrowWithIt)
     std::set<std::string> names;
     for (const SpotsComponent& c : SpotsLayout) {
         EXPECT_TRUE(names.insert(c.name).second) << c.name;
-        ASSERT_NE(c.accessible, nullptr) << c.name;
-        EXPECT_GT(std::strlen(c.accessible), 0u) << c.name;
+        // Named for assistive technology, except the status line, which its text names.
+        if (c.kind == SpotsKind::Status) {
+            EXPECT_EQ(c.accessible, nullptr);
+        } else {
+            ASSERT_NE(c.accessible, nullptr) << c.name;
+            EXPECT_GT(std::strlen(c.accessible), 0u) << c.name;
+        }
         EXPECT_EQ(SpotsIndexOf(c.name), static_cast<int>(&c - SpotsLayout.data()));
     }
     EXPECT_EQ(names, (std::set<std::string>{"lblStep", "editStep", "lvSpots", "lblSpotsStatus"}));
