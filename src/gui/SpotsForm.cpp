@@ -90,7 +90,15 @@ TfrmSweetSpots::TfrmSweetSpots(QWidget* owner) : QWidget(owner, Qt::Tool) {
     PlaceControls();
 }
 
-TfrmSweetSpots::~TfrmSweetSpots() = default;
+// The toolkit hides the window only once this object's parts are gone, and the focus leaving
+// the step field then ends its edit: nothing may reach the list by then. The view lets go of
+// the model, which reads the list.
+TfrmSweetSpots::~TfrmSweetSpots() {
+    editStep->disconnect(this);
+    lvSpots->selectionModel()->disconnect(this);
+    lvSpots->disconnect(this);
+    lvSpots->setModel(nullptr);
+}
 
 // The four components of the table, in its order (the order in which assistive technology
 // lists them), then the tab order: the step field, then the list.
