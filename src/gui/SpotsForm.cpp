@@ -8,6 +8,7 @@
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QScreen>
@@ -280,4 +281,14 @@ void TfrmSweetSpots::changeEvent(QEvent* event) {
         emit CursorChanged(); // the readout's separator
     }
     QWidget::changeEvent(event);
+}
+
+// Escape closes the window, as it closes a small window of a list on every desktop; the step
+// field and the list leave Escape to it.
+void TfrmSweetSpots::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        close();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }

@@ -295,10 +295,13 @@ class SpotsWindowTest : public QObject {
         QCOMPARE(spots(), first);
         QCOMPARE(window->findChildren<TfrmSweetSpots*>().size(), 1);
 
-        // Pressed again while open: still the one window.
+        // Pressed again while open: still the one window. Escape in the step field closes it.
         FocusWidget(window->editCPUMin);
         Press(Qt::Key_P, Qt::ControlModifier | Qt::ShiftModifier);
         QCOMPARE(window->findChildren<TfrmSweetSpots*>().size(), 1);
+        FocusWidget(spots()->editStep);
+        QTest::keyClick(spots()->editStep, Qt::Key_Escape);
+        QTRY_VERIFY(!spots()->isVisible());
         QVERIFY(boxes->seen.isEmpty());
     }
 
@@ -479,8 +482,10 @@ class SpotsWindowTest : public QObject {
         QVERIFY(window->SpotCursorColumn().has_value());
         CompareReadout(ReadoutTextsFor(spots()->List.Spots()[0].Point, ","));
 
-        // Closing the window takes the line away.
-        QVERIFY(spots()->close());
+        // Closing the window (Escape in its list) takes the line away.
+        FocusWidget(spots()->lvSpots);
+        QTest::keyClick(spots()->lvSpots, Qt::Key_Escape);
+        QTRY_VERIFY(!spots()->isVisible());
         QTRY_VERIFY(!window->SpotCursorColumn());
         QCOMPARE(ChartOnScreen(*window), AsImage(reference));
         QVERIFY(boxes->seen.isEmpty());
