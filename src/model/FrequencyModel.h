@@ -5,6 +5,8 @@
 //   OperatingPointChooser.h the same choice, fast, for many HTTs, with the proofs that a pair
 //                           holds over a run of HTTs
 //   ColumnAxis.h            which HTT a pixel column stands for
+//   Spans.h                 an HTT range cut into spans of one operating point, exact ends
+//   SweetSpots.h            the HTT to set in each span's sweet part on a BIOS grid, ranked
 // The choice as defined, one candidate at a time, is reference/LiteralModel.cpp.
 #pragma once
 
@@ -12,4 +14,6 @@
 #include "model/Limits.h"
 #include "model/OperatingPoint.h"
 #include "model/OperatingPointChooser.h"
+#include "model/Spans.h"
+#include "model/SweetSpots.h"
 #include "model/Tables.h"

@@ -286,6 +286,14 @@ OperatingPoint OperatingPointChooser::PointOf(double HTT, std::int32_t LDTIndex,
     return point;
 }
 
+double OperatingPointChooser::ScoreOf(double HTT, const Pair& pair) const {
+    // The stored CPU clock, the stored memory clock from its divider, and the sum of the squares
+    // of the two terms rounded once, as Choose scores every pair it does not pass over.
+    const double cpu = CPUClockOf(HTT, pair.halfStep);
+    const double mem = MemClockOf(cpu, Dividers.divider[pair.ratio][pair.halfStep]);
+    return ScoreOfTerms(CPUTerm(cpu), MemTerm(mem));
+}
+
 void OperatingPointChooser::ClocksOf(const double* HTT, int count, std::int32_t LDTIndex,
                                      const Pair& pair, double* CPUClock, double* MemClock,
                                      double* LDTClock) const {

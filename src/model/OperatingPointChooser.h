@@ -48,6 +48,18 @@ class OperatingPointChooser {
     // cost of about one choice.
     bool PairHolds(const Pair& pair, double low, double high) const;
 
+    // Whether `pair` (or no pair, ratio NoIndex) is the choice at every HTT from low to high,
+    // both included, for any finite low <= high, of either sign or zero. Shown by the sizes of
+    // the scores' terms at the two ends alone, which bound them in between: weaker than
+    // PairHolds over long ranges of positive HTTs, but valid everywhere, and it also shows a
+    // pair ahead of another of the same half step whose memory term is never smaller. True
+    // only where the pair is the choice.
+    bool PairHoldsBySizes(const Pair& pair, double low, double high) const;
+
+    // The score of `pair` (1 to 50 half steps, an enabled ratio) at HTT, exactly as the choice
+    // computes it when it scores the pair, whether or not the pair qualifies there.
+    double ScoreOf(double HTT, const Pair& pair) const;
+
     // An estimate of how far above `low` (positive) `pair`, the choice at low, stays the
     // choice: the lowest HTT at which by the scores as real numbers another pair would overtake
     // it or it would stop qualifying; infinity where neither lies ahead, NaN where nothing is

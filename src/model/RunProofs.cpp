@@ -198,6 +198,95 @@ bool OperatingPointChooser::PairHolds(const Pair& pair, double low, double high)
     return true;
 }
 
+// The same bounds as PairHolds falls back on, with nothing that needs a positive HTT. Every
+// clock of a pair is a rounded product or quotient of the HTT with positive constants, so it
+// moves with the HTT monotonically whatever its sign, and so does each term of a score; a
+// pair is visited by the choice at an HTT only if every half step up to its own keeps its CPU
+// clock under the widened maximum, and it qualifies only if its memory clock stays within its
+// bound: both hold for every HTT below one where they hold. So a pair that qualifies anywhere
+// in the range qualifies at low, and one that qualifies at high qualifies throughout.
+bool OperatingPointChooser::PairHoldsBySizes(const Pair& pair, double low, double high) const {
+    if (!(low <= high) || !std::isfinite(low) || !std::isfinite(high)) {
+        return false;
+    }
+    const int lastAtLow = LastHalfStep(low);
+    if (pair.ratio == NoIndex) {
+        for (int e = 0; e < ratioCount_; ++e) {
+            const int k = ratios_[e];
+            for (int j = 1; j <= lastAtLow; ++j) {
+                const double mem = MemClockOf(CPUClockOf(low, j), Dividers.divider[k][j]);
+                if (Extended(mem) <= memBound_) {
+                    return false;
+                }
+            }
+        }
+        return true;
+    }
+    const int ownHalfStep = pair.halfStep;
+    const int ownRatio = pair.ratio;
+    if (ownRatio < 0 || ownRatio >= RatioCount || !ratioEnabled_[ownRatio] || ownHalfStep < 1 ||
+        ownHalfStep > LastHalfStep(high)) {
+        return false;
+    }
+    const int ownDivider = Dividers.divider[ownRatio][ownHalfStep];
+    const double memHigh = MemClockOf(CPUClockOf(high, ownHalfStep), ownDivider);
+    if (Extended(memHigh) > memBound_) {
+        return false;
+    }
+    const double memLow = MemClockOf(CPUClockOf(low, ownHalfStep), ownDivider);
+    const Extended cpuMost = std::max(Abs(CPUTerm(CPUClockOf(low, ownHalfStep))),
+                                      Abs(CPUTerm(CPUClockOf(high, ownHalfStep))));
+    const Extended memMost = std::max(Abs(MemTerm(memLow)), Abs(MemTerm(memHigh)));
+    // The most the pair scores anywhere in the range; an infinite score still compares.
+    const double most = ScoreOfTerms(cpuMost, memMost);
+    for (int j = lastAtLow; j >= 1; --j) {
+        const double cpuFrom = CPUClockOf(low, j);
+        const double cpuTo = CPUClockOf(high, j);
+        const Extended cpuLeast = LeastSize(CPUTerm(cpuFrom), CPUTerm(cpuTo));
+        if (ScoreOfTerms(cpuLeast, 0) > most) {
+            // As in PairHolds: for positive HTTs a lower half step lies further under CPUMax.
+            if (low > 0 && cpuTo <= CPUMax_) {
+                break;
+            }
+            continue;
+        }
+        for (int e = 0; e < ratioCount_; ++e) {
+            const int k = ratios_[e];
+            if (j == ownHalfStep && k == ownRatio) {
+                continue;
+            }
+            const int divider = Dividers.divider[k][j];
+            const double memFrom = MemClockOf(cpuFrom, divider);
+            if (Extended(memFrom) > memBound_) {
+                continue;
+            }
+            const bool comesAfter = k > ownRatio || (k == ownRatio && j > ownHalfStep);
+            const double memTo = MemClockOf(cpuTo, divider);
+            const Extended memLeast = LeastSize(MemTerm(memFrom), MemTerm(memTo));
+            if (j == ownHalfStep) {
+                if (divider == ownDivider) {
+                    // The same clocks, the same score at every HTT: the order decides.
+                    if (comesAfter) {
+                        continue;
+                    }
+                    return false;
+                }
+                // The same CPU clock, so the very same square of the CPU term at every HTT:
+                // where Q's memory term is never smaller in size, its rounded sum is never
+                // smaller either, and coming after the pair it never wins.
+                if (comesAfter && memLeast >= memMost) {
+                    continue;
+                }
+            }
+            const double least = ScoreOfTerms(cpuLeast, memLeast);
+            if (!(least > most || (least == most && comesAfter))) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
 double OperatingPointChooser::RunEdge(const Pair& pair, double low) const {
     constexpr double nowhere = std::numeric_limits<double>::infinity();
     if (!limitsFinite_ || !(low > 0) || !std::isfinite(low)) {

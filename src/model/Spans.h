@@ -37,7 +37,11 @@ inline constexpr std::size_t MaxSpans = 1000000;
 // Cuts [min(from, to), max(from, to)] into its spans, lowest first, into `spans` (replaced).
 // -0.0 and +0.0 are one HTT, +0.0. Both ends must be finite. Returns false, with `spans` left
 // empty, when the range holds more than `maxSpans` spans; the work done before it knows that is
-// bounded by maxSpans, never by the width of the range.
+// bounded by maxSpans, never by the width of the range. It also returns false (spans empty)
+// rather than hang where settling the boundaries would take far more work than the spans
+// found so far: only settings of no practical use, under which roundings alone decide
+// between two pairs at doubles scattered over a wide range, come there.
+// Also false, with `spans` empty, when an end is not finite.
 bool CutIntoSpans(const TuningLimits& limits, double from, double to, std::vector<Span>& spans,
                   std::size_t maxSpans = MaxSpans);
 

@@ -48,7 +48,11 @@ enum class SpotsRefusal {
 SpotsRefusal RankSweetSpots(const TuningLimits& limits, const std::vector<Span>& spans, double from,
                             double to, const GridStep& step, std::vector<SweetSpot>& spots);
 
-// The grid value k x step, as described at GridStep (k >= 0, Units > 0).
-double GridValue(const GridStep& step, std::uint64_t k);
+// Whether the grid can name its value k: |k| x Units fits 64 bits (Units > 0).
+bool GridNames(const GridStep& step, std::int64_t k);
+
+// The grid value k x step, as described at GridStep, for a k the grid names (Units > 0);
+// negative k give the negative multiples. Grid value 0 is +0.0.
+double GridValue(const GridStep& step, std::int64_t k);
 
 } // namespace ratiowise
