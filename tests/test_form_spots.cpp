@@ -254,6 +254,48 @@ TEST_F(SpotListTest, TheStepFieldsTextAndTheRefusalsShowInTheStatus) {
     EXPECT_EQ(list.Status(), "");
 }
 
+TEST_F(SpotListTest, AnUpdateFromTheSameInputsKeepsTheListAndAnyChangeRecomputesIt) {
+    SpotList list;
+    EXPECT_TRUE(list.Update(limits));
+    const std::vector<SpotRowTexts> rows = list.Rows(".");
+    EXPECT_FALSE(list.Update(limits)); // a resize: the same settings and sets
+    ASSERT_EQ(list.Rows(".").size(), rows.size());
+
+    // Each input of the list on its own: a setting, a ratio, an LDT multiplier, the step.
+    TuningLimits lower = limits;
+    lower.CPUMin = 2100;
+    EXPECT_TRUE(list.Update(lower));
+    EXPECT_FALSE(list.Update(lower));
+    EXPECT_TRUE(list.Update(limits));
+    RatioEnabled[1] = 1;
+    EXPECT_TRUE(list.Update(limits));
+    EXPECT_EQ(list.Spots().size(), CoreSpots(limits, GridStep{}).size());
+    RatioEnabled[1] = 0;
+    EXPECT_TRUE(list.Update(limits));
+    LDTMultEnabled[0] = 1;
+    EXPECT_TRUE(list.Update(limits));
+    LDTMultEnabled[0] = 0;
+    EXPECT_TRUE(list.Update(limits));
+    ASSERT_TRUE(list.SetStepText("0.5"));
+    EXPECT_TRUE(list.Update(limits));
+    ASSERT_TRUE(list.SetStepText("0.50")); // the same decimal
+    EXPECT_FALSE(list.Update(limits));
+    ASSERT_TRUE(list.SetStepText("1"));
+    EXPECT_TRUE(list.Update(limits));
+    ASSERT_EQ(list.Rows(".").size(), rows.size());
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        EXPECT_TRUE(SameRow(list.Rows(".")[i], rows[i])) << i;
+    }
+
+    // The status follows the step field also when the list stays as it is.
+    EXPECT_FALSE(list.SetStepText("abc"));
+    EXPECT_FALSE(list.Update(limits));
+    EXPECT_EQ(list.Status(), InvalidStepStatus);
+    ASSERT_TRUE(list.SetStepText("1"));
+    EXPECT_FALSE(list.Update(limits));
+    EXPECT_EQ(list.Status(), "");
+}
+
 TEST_F(SpotListTest, TheSelectionShowsItsSpotAndStaysOnItsHTTAcrossUpdates) {
     SpotList list;
     list.Update(limits);

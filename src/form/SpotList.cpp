@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace ratiowise::form {
 
@@ -95,7 +96,35 @@ bool SpotList::SetStepText(std::string_view text) {
     return true;
 }
 
-void SpotList::Update(const TuningLimits& limits) {
+SpotList::Inputs SpotList::InputsOf(const TuningLimits& limits, const GridStep& step) {
+    Inputs inputs{limits, {}, {}, step};
+    std::copy(RatioEnabled, RatioEnabled + RatioCount, inputs.ratios.begin());
+    std::copy(LDTMultEnabled, LDTMultEnabled + LDTMultCount, inputs.LDTMults.begin());
+    return inputs;
+}
+
+// The same bits in every setting (so -0.0 and +0.0 differ, which costs at most one update).
+bool SpotList::SameInputs(const Inputs& a, const Inputs& b) {
+    const auto same = [](double x, double y) { return std::memcmp(&x, &y, sizeof x) == 0; };
+    const TuningLimits& p = a.limits;
+    const TuningLimits& q = b.limits;
+    return same(p.CPUMax, q.CPUMax) && same(p.CPUMin, q.CPUMin) && same(p.MemMax, q.MemMax) &&
+           same(p.MemMin, q.MemMin) && same(p.LDTMax, q.LDTMax) && same(p.LDTMin, q.LDTMin) &&
+           p.MaxMultHalves == q.MaxMultHalves && same(p.HTTMin, q.HTTMin) &&
+           same(p.HTTMax, q.HTTMax) && same(p.CPUGMin, q.CPUGMin) && same(p.MemGMin, q.MemGMin) &&
+           same(p.LDTGMin, q.LDTGMin) && a.ratios == b.ratios && a.LDTMults == b.LDTMults &&
+           a.step.Units == b.step.Units && a.step.Exponent == b.step.Exponent;
+}
+
+bool SpotList::Update(const TuningLimits& limits) {
+    Inputs inputs = InputsOf(limits, step_);
+    if (computedFrom_ && SameInputs(*computedFrom_, inputs)) {
+        // The same list; only the status follows what the step field holds now.
+        status_ = stepInvalid_ ? std::string(InvalidStepStatus) : computedStatus_;
+        return false;
+    }
+    computedFrom_ = std::move(inputs);
+
     // The selected spot's HTT, to find it again in the new list.
     const bool hadSelection = selected_.has_value();
     const double selectedHTT = hadSelection ? spots_[*selected_].HTT : 0.0;
@@ -116,15 +145,14 @@ void SpotList::Update(const TuningLimits& limits) {
         }
     }
 
-    if (stepInvalid_) {
-        status_ = InvalidStepStatus;
-    } else if (!refusal.empty()) {
-        status_ = refusal;
+    if (!refusal.empty()) {
+        computedStatus_ = refusal;
     } else if (spots_.empty()) {
-        status_ = NoSpotsStatus;
+        computedStatus_ = NoSpotsStatus;
     } else {
-        status_.clear();
+        computedStatus_.clear();
     }
+    status_ = stepInvalid_ ? std::string(InvalidStepStatus) : computedStatus_;
 
     if (hadSelection) {
         const auto same = std::find_if(spots_.begin(), spots_.end(), [&](const SweetSpot& spot) {
@@ -137,6 +165,7 @@ void SpotList::Update(const TuningLimits& limits) {
     if (!selected_) {
         cursorShown_ = false;
     }
+    return true;
 }
 
 SpotRowTexts SpotList::Row(std::size_t index, std::string_view separator) const {

@@ -5,6 +5,7 @@
 #include "form/Layout.h"
 #include "form/Texts.h"
 #include "model/SweetSpots.h"
+#include "model/Tables.h"
 #include "text/Readout.h"
 #include "text/SpotTexts.h"
 
@@ -96,8 +97,11 @@ class SpotList {
     // Recomputes the list for `limits` over [HTTMin, HTTMax] (the main window calls this after
     // every redraw, and the window after a step is read). A refusal leaves the list empty and
     // says why in Status(). The selection stays on the spot at the same HTT when the new list
-    // holds one, and clears otherwise.
-    void Update(const TuningLimits& limits);
+    // holds one, and clears otherwise. When the limits, the enabled ratios and LDT multipliers
+    // and the step are those of the last update, the list is left as it is: a resize or a
+    // pass that changed nothing costs nothing, even for a range whose spans take long to cut.
+    // Returns whether the list was computed anew.
+    bool Update(const TuningLimits& limits);
 
     const std::vector<SweetSpot>& Spots() const { return spots_; }
     // Row `index` (0 = the best spot, rank 1) for people, with the decimal separator
@@ -122,9 +126,21 @@ class SpotList {
     std::optional<ReadoutTexts> CursorReadout(std::string_view separator) const;
 
   private:
+    // What the list was last computed from (Update).
+    struct Inputs {
+        TuningLimits limits;
+        std::array<unsigned char, RatioCount> ratios{};
+        std::array<unsigned char, LDTMultCount> LDTMults{};
+        GridStep step;
+    };
+    static Inputs InputsOf(const TuningLimits& limits, const GridStep& step);
+    static bool SameInputs(const Inputs& a, const Inputs& b);
+
     GridStep step_;
+    std::optional<Inputs> computedFrom_;
     std::vector<SweetSpot> spots_;
     std::string status_;
+    std::string computedStatus_; // the status of the list itself, whatever the step field holds
     bool stepInvalid_ = false;
     std::optional<std::size_t> selected_;
     bool cursorShown_ = false;

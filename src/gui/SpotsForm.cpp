@@ -180,8 +180,11 @@ void TfrmSweetSpots::resizeEvent(QResizeEvent* event) {
 
 void TfrmSweetSpots::Follow(const TuningLimits& limits) {
     limits_ = limits;
-    List.Update(limits_);
-    ShowList();
+    // An unchanged list keeps its rows, its scroll position and its selection in the view.
+    if (List.Update(limits_)) {
+        ShowList();
+    }
+    lblSpotsStatus->setText(QString::fromStdString(List.Status()));
     emit CursorChanged();
 }
 
