@@ -616,6 +616,11 @@ void TfrmMain::TakeLocale() {
 void TfrmMain::changeEvent(QEvent* event) {
     if (event->type() == QEvent::LocaleChange) {
         TakeLocale();
+        // A selected spot's readout takes the new separator too, whichever window hears of
+        // the change first.
+        if (SpotsForm != nullptr) {
+            SpotCursorChanged();
+        }
     }
     QWidget::changeEvent(event);
 }

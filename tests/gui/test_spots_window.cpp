@@ -269,7 +269,19 @@ class SpotsWindowTest : public QObject {
     // lists the item last, after a separator, with its shortcut, for assistive technology too.
     void opensFromTheMenuAndTheShortcutAsOneWindow() {
         QVERIFY(!spots()->isVisible());
+        // A text typed and not applied stays so: the window takes the activation, which runs
+        // no settings pass and opens no box.
+        FocusWidget(window->editCPUMin);
+        QTest::keyClick(window->editCPUMin, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(window->editCPUMin, QStringLiteral("abc"));
+        const int redraws = window->RedrawCount();
         OpenByShortcut();
+        QTest::qWait(50);
+        QVERIFY(boxes->seen.isEmpty());
+        QCOMPARE(window->RedrawCount(), redraws);
+        QCOMPARE(window->Limits.CPUMin, 2200.0);
+        QCOMPARE(window->editCPUMin->text(), QStringLiteral("abc"));
+        window->editCPUMin->setText(QStringLiteral("2200"));
         QCOMPARE(spots()->windowTitle(), QStringLiteral("Sweet spots"));
         TfrmSweetSpots* const first = spots();
         QVERIFY(spots()->close());
@@ -489,6 +501,21 @@ class SpotsWindowTest : public QObject {
         QTRY_VERIFY(!window->SpotCursorColumn());
         QCOMPARE(ChartOnScreen(*window), AsImage(reference));
         QVERIFY(boxes->seen.isEmpty());
+    }
+
+    // A change of the locale rewrites the rows and a chosen spot's readout with its separator.
+    void localeChangeRewritesTheRowsAndTheReadout() {
+        OpenByShortcut();
+        SelectRowByKeys(0);
+        const SweetSpot spot = spots()->List.Spots()[0];
+        QVERIFY(window->lblCPU->text().contains(u'.'));
+        SetLocale(QLocale(QLocale::German, QLocale::Germany));
+        CompareReadout(ReadoutTextsFor(spot.Point, ","));
+        QVERIFY(window->lblCPU->text().contains(u','));
+        const SpotRowTexts row = SpotRowTextsFor(1, spot, ",");
+        QCOMPARE(rows()->data(rows()->index(0, 2)).toString(), QString::fromStdString(row.CPU));
+        QCOMPARE(rows()->data(rows()->index(0, 3)).toString(), QString::fromStdString(row.Mem));
+        QVERIFY(window->SpotCursorColumn().has_value());
     }
 
     // The cursor line follows a resize to the column of the new chart, and a chart too narrow
