@@ -184,8 +184,9 @@ TfrmMain::TfrmMain(QWidget* parent) : QWidget(parent) {
 }
 
 TfrmMain::~TfrmMain() {
-    // The sweet spots window goes with this window's children, after this window's own parts:
-    // its announcements must not reach them then.
+    // The toolkit hides this window and its own windows only once this object's parts are
+    // gone; the focus changes and announcements that causes must not reach them then.
+    disconnect(qApp, &QApplication::focusChanged, this, &TfrmMain::FieldLeft);
     if (SpotsForm != nullptr) {
         SpotsForm->disconnect(this);
     }
