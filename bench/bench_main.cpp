@@ -1,9 +1,10 @@
 // Benchmarks: the operating-point choice and the chart, shipped against literal, and the floor
-// that any renderer pays: filling the same raster with one colour. scripts/bench.sh runs them
-// all in one process and works out the ratios.
+// that any renderer pays: filling the same raster with one colour; the spans of an HTT range
+// against sampling it. scripts/bench.sh runs them all in one process and works out the ratios.
 #include "chart/Chart.h"
 #include "chart/Raster.h"
 #include "chart/Workers.h"
+#include "extended/ArithmeticGuard.h"
 #include "model/FrequencyModel.h"
 #include "reference/LiteralChart.h"
 #include "reference/LiteralModel.h"
@@ -71,6 +72,65 @@ template <bool Literal> void BM_Choose(benchmark::State& state) {
 
 BENCHMARK(BM_Choose<false>)->Name("Choose/shipped")->Arg(Defaults)->Arg(EveryRatio)->Arg(WideRange);
 BENCHMARK(BM_Choose<true>)->Name("Choose/literal")->Arg(Defaults)->Arg(EveryRatio)->Arg(WideRange);
+
+// The spans of an HTT range, against sampling the same range at 10^6 points with the fast
+// chooser (the winner carried as the hint, as the chart does): the defaults over their HTT
+// range, and every ratio and multiplier (up to 25.0) enabled over HTT 1 to 1000.
+enum SpansCase { SpansDefaults = 0, SpansEveryRatioWide = 1 };
+
+TuningLimits SpansLimits(int c, double& from, double& to) {
+    TuningLimits l = LimitsFor(c == SpansEveryRatioWide ? EveryRatio : Defaults);
+    from = c == SpansEveryRatioWide ? 1.0 : l.HTTMin;
+    to = c == SpansEveryRatioWide ? 1000.0 : l.HTTMax;
+    return l;
+}
+
+void BM_Spans(benchmark::State& state) {
+    double from = 0;
+    double to = 0;
+    const TuningLimits limits = SpansLimits(static_cast<int>(state.range(0)), from, to);
+    std::vector<Span> spans;
+    for (auto _ : state) {
+        if (!CutIntoSpans(limits, from, to, spans)) {
+            state.SkipWithError("refused");
+            break;
+        }
+        benchmark::DoNotOptimize(spans.data());
+    }
+    state.counters["spans"] = static_cast<double>(spans.size());
+    SetFlags(false);
+}
+
+void BM_SampleRange(benchmark::State& state) {
+    double from = 0;
+    double to = 0;
+    const TuningLimits limits = SpansLimits(static_cast<int>(state.range(0)), from, to);
+    constexpr int points = 1000000;
+    for (auto _ : state) {
+        const ArithmeticGuard guard;
+        const OperatingPointChooser chooser(limits);
+        Pair hint;
+        for (int i = 0; i < points; ++i) {
+            const double htt = from + (to - from) * (static_cast<double>(i) / (points - 1));
+            std::int32_t ldt = NoIndex;
+            std::int32_t ratio = NoIndex;
+            benchmark::DoNotOptimize(chooser.Choose(htt, hint, ldt, ratio));
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * points);
+    SetFlags(false);
+}
+
+BENCHMARK(BM_Spans)
+    ->Name("Spans")
+    ->Arg(SpansDefaults)
+    ->Arg(SpansEveryRatioWide)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SampleRange)
+    ->Name("SampleRange/1e6")
+    ->Arg(SpansDefaults)
+    ->Arg(SpansEveryRatioWide)
+    ->Unit(benchmark::kMillisecond);
 
 enum Renderer { Shipped, OneThread, Literal };
 

@@ -84,6 +84,10 @@ def main():
           "Fill/1920x1080")
     ratio("DrawChart 3840x2160 far rows / defaults (about 1)", shipped + "3840x2160/far-rows",
           shipped + "3840x2160/defaults")
+    ratio("Sampling HTT 1-1000 at 10^6 points / its spans, every ratio", "SampleRange/1e6/1",
+          "Spans/1", 100, at_least=True)
+    ratio("Sampling the defaults' range at 10^6 points / its spans", "SampleRange/1e6/0",
+          "Spans/0")
     for case in ["559x424/defaults", "1920x1080/defaults", "3840x2160/defaults",
                  "3840x2160/every-ratio", "3840x2160/far-rows"]:
         ratio(f"DrawChart literal / shipped, {case}", literal + case, shipped + case)

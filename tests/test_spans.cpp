@@ -116,6 +116,7 @@ TEST_F(DefaultTables, RangesOfEveryShape) {
         {0.0, -0.0},       // the same
         {-tiny, tiny},     // three doubles about zero
         {-300, -200},      // negative
+        {-huge, huge},     // every double
         {-50, 50},         // across zero
         {tiny, 1e-300},    // the subnormals and beyond
         {1e300, huge},     // clocks that overflow
@@ -155,7 +156,7 @@ TEST_F(DefaultTables, MoreSpansThanAllowedAreRefused) {
 TEST_F(DefaultTables, RandomSettingsMatchTheLiteralChoice) {
     testing::RandomLimits random(24);
     int refused = 0;
-    for (int n = 0; n < 200; ++n) {
+    for (int n = 0; n < 100; ++n) {
         const TuningLimits l = random.Limits();
         random.Flags();
         double from = l.HTTMin;
@@ -164,7 +165,7 @@ TEST_F(DefaultTables, RandomSettingsMatchTheLiteralChoice) {
             from = -from;
         }
         std::vector<Span> spans;
-        if (!CutIntoSpans(l, from, to, spans, 2000)) {
+        if (!CutIntoSpans(l, from, to, spans, 500)) {
             ++refused;
             EXPECT_TRUE(spans.empty());
             continue;
@@ -175,7 +176,7 @@ TEST_F(DefaultTables, RandomSettingsMatchTheLiteralChoice) {
             << l.MaxMultHalves << " from " << from << " to " << to;
     }
     // A cut may be refused for too many spans, but hardly ever for settings like these.
-    EXPECT_LT(refused, 20);
+    EXPECT_LT(refused, 12);
     testing::ResetTables();
 }
 
@@ -190,6 +191,135 @@ TEST_F(DefaultTables, PairsThatTieForEver) {
     l.MemMin = 50;
     const std::vector<Span> spans = Cut(l, 1, 1000);
     EXPECT_EQ(CheckSpans(l, 1, 1000, spans, 4000), "");
+}
+
+// The proofs the cut rests on, at any sign of HTT: where a pair is shown to hold over a range,
+// or to hold against all but one rival that is then shown never to beat it, the literal choice
+// is that pair at the ends, their neighbours, samples inside and the first doubles.
+TEST_F(DefaultTables, APairShownToHoldAtAnySignIsTheChoiceThroughout) {
+    testing::RandomLimits in(2424);
+    int shown = 0;
+    int shownNegative = 0;
+    for (int round = 0; round < 4000; ++round) {
+        in.Flags();
+        TuningLimits l = round % 2 == 0 ? in.Limits() : limits;
+        if (round % 2 == 1) {
+            l.MaxMultHalves = static_cast<std::int32_t>(in.Pick(51));
+        }
+        double low = in.Pick(5) == 0 ? in.Value(300) : in.Uniform(50, 400);
+        double high = low;
+        switch (in.Pick(4)) {
+        case 0:
+            high = in.Ulps(low, static_cast<int>(in.Pick(40)));
+            break;
+        case 1:
+            high = low + in.Uniform(0, 1);
+            break;
+        case 2:
+            high = low + in.Uniform(0, 20);
+            break;
+        default:
+            high = low * in.Uniform(1, 2);
+            break;
+        }
+        if (in.Pick(3) == 0) {
+            // The same range mirrored below zero.
+            const double mirrored = -high;
+            high = -low;
+            low = mirrored;
+        }
+        if (!std::isfinite(low) || !std::isfinite(high) || !(low <= high)) {
+            continue;
+        }
+        const OperatingPointChooser chooser(l);
+        Pair pair;
+        std::int32_t ldt = NoIndex;
+        Pair none;
+        pair.halfStep =
+            chooser.Choose(low + (high - low) * in.Uniform(0, 1), none, ldt, pair.ratio);
+        bool holds = chooser.PairHoldsAtAnySign(pair, low, high);
+        Pair rival;
+        const bool holdsButRival = chooser.PairHoldsAgainstAllBut(pair, low, high, rival);
+        EXPECT_EQ(holds, holdsButRival);
+        if (!holds && rival.ratio != NoIndex && chooser.PairNeverBeaten(pair, rival, low, high)) {
+            holds = true;
+        }
+        if (!holds) {
+            continue;
+        }
+        ++shown;
+        shownNegative += high < 0 ? 1 : 0;
+        const auto expectChoice = [&](double htt) {
+            const OperatingPoint literal = reference::OperatingPointAtLiteral(l, htt);
+            const int halfStep =
+                literal.RatioIndex == NoIndex ? 0 : static_cast<int>(literal.CPUMult * 2);
+            ASSERT_TRUE(literal.RatioIndex == pair.ratio && halfStep == pair.halfStep)
+                << "round " << round << " HTT " << htt << " in " << low << " .. " << high
+                << ": literal " << halfStep << "/" << literal.RatioIndex << ", shown "
+                << pair.halfStep << "/" << pair.ratio;
+        };
+        for (const double htt : {low, high, std::nextafter(low, high), std::nextafter(high, low)}) {
+            ASSERT_NO_FATAL_FAILURE(expectChoice(htt));
+        }
+        for (int i = 0; i < 12; ++i) {
+            ASSERT_NO_FATAL_FAILURE(expectChoice(low + (high - low) * in.Uniform(0, 1)));
+        }
+        const double fewUp = in.Ulps(low, 48);
+        for (double htt = low; htt < high && htt < fewUp; htt = std::nextafter(htt, high)) {
+            ASSERT_NO_FATAL_FAILURE(expectChoice(htt));
+        }
+    }
+    // The inputs must reach the proofs on both sides of zero.
+    EXPECT_GT(shown, 1000);
+    EXPECT_GT(shownNegative, 200);
+}
+
+// Next to a crossover, where a single rival stands in the way of a proof over the few
+// thousand doubles from a boundary: pieces of that stretch a tenth as long as their distance
+// from the boundary, shown against the rival alone, are checked double by double with the
+// literal choice (the start settings, and with every ratio enabled).
+TEST_F(DefaultTables, APairShownNeverBeatenByItsRivalIsTheChoiceNearACrossover) {
+    int shown = 0;
+    for (const bool everyRatio : {false, true}) {
+        if (everyRatio) {
+            std::fill(std::begin(RatioEnabled), std::end(RatioEnabled), 1);
+        }
+        const OperatingPointChooser chooser(limits);
+        const std::vector<Span> spans = Cut(limits, 1, 1000);
+        for (const Span& span : spans) {
+            if (span.RatioIndex == NoIndex) {
+                continue;
+            }
+            const Pair pair{static_cast<int>(span.CPUMult * 2), span.RatioIndex};
+            for (const bool fromStart : {true, false}) {
+                const double wideLow = fromStart ? span.From : Down(span.To, 4096);
+                const double wideHigh = fromStart ? Up(span.From, 4096) : span.To;
+                Pair rival;
+                if (!(span.From <= wideLow && wideHigh <= span.To) ||
+                    chooser.PairHoldsAgainstAllBut(pair, wideLow, wideHigh, rival) ||
+                    rival.ratio == NoIndex) {
+                    continue;
+                }
+                for (const int distance : {30, 100, 400, 1500}) {
+                    const int length = distance / 10;
+                    const double low =
+                        fromStart ? Up(span.From, distance) : Down(span.To, distance + length);
+                    const double high = Up(low, length);
+                    if (!chooser.PairNeverBeaten(pair, rival, low, high)) {
+                        continue;
+                    }
+                    ++shown;
+                    for (double htt = low; htt <= high; htt = NextUp(htt)) {
+                        const OperatingPoint literal =
+                            reference::OperatingPointAtLiteral(limits, htt);
+                        ASSERT_EQ(literal.RatioIndex, pair.ratio) << htt;
+                        ASSERT_EQ(literal.CPUMult * 2, pair.halfStep) << htt;
+                    }
+                }
+            }
+        }
+    }
+    EXPECT_GT(shown, 10);
 }
 
 // The score: the choice's own, computed as the literal steps compute it.

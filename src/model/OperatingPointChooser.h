@@ -50,11 +50,18 @@ class OperatingPointChooser {
 
     // Whether `pair` (or no pair, ratio NoIndex) is the choice at every HTT from low to high,
     // both included, for any finite low <= high, of either sign or zero. Shown by the sizes of
-    // the scores' terms at the two ends alone, which bound them in between: weaker than
-    // PairHolds over long ranges of positive HTTs, but valid everywhere, and it also shows a
-    // pair ahead of another of the same half step whose memory term is never smaller. True
-    // only where the pair is the choice.
-    bool PairHoldsBySizes(const Pair& pair, double low, double high) const;
+    // the scores' terms at the two ends, which bound them in between, by the model of the
+    // scores' differences where the range lies on one side of zero, and for a pair of the same
+    // half step by the sizes of the memory terms alone. True only where the pair is the choice.
+    bool PairHoldsAtAnySign(const Pair& pair, double low, double high) const;
+    // The same, with one other pair left out where it alone is not shown never to beat `pair`:
+    // then false with `rival` that pair (no pair, ratio NoIndex, when none or several are left).
+    // `pair` qualifies throughout and no pair but the rival beats it anywhere in the range.
+    bool PairHoldsAgainstAllBut(const Pair& pair, double low, double high, Pair& rival) const;
+    // Whether `other` is shown never to beat `pair` anywhere from low to high, with `pair`
+    // qualifying throughout: by the same arguments as PairHoldsAtAnySign, for the two alone,
+    // which costs about as much as a choice of one pair.
+    bool PairNeverBeaten(const Pair& pair, const Pair& other, double low, double high) const;
 
     // The score of `pair` (1 to 50 half steps, an enabled ratio) at HTT, exactly as the choice
     // computes it when it scores the pair, whether or not the pair qualifies there.
@@ -77,6 +84,12 @@ class OperatingPointChooser {
 
   private:
     int LastHalfStep(double HTT) const;
+
+    // The proofs at any sign (RunProofs.cpp): the own pair's bounds over a range, and whether
+    // another pair is shown never to beat it there.
+    struct RangeBounds;
+    bool BoundsOf(const Pair& pair, double low, double high, RangeBounds& own) const;
+    bool NeverBeats(const RangeBounds& own, int j, int k) const;
 
     // The score of a pair: the sum of the squares of its two terms, each the distance of the
     // clock below its maximum over the width of its window, in extended precision, stored as a

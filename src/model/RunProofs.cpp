@@ -38,6 +38,7 @@ Extended LeastSize(Extended a, Extended b) {
 // L's values at the two ends, and the stored scores lie within Error of the model's.
 class ScoreModel {
   public:
+    ScoreModel() = default;
     ScoreModel(double CPUMax, double MemMax, Extended cpuWindow, Extended memWindow)
         : CPUMax_(CPUMax), MemMax_(MemMax), cs_(static_cast<double>(cpuWindow)),
           ms_(static_cast<double>(memWindow)) {}
@@ -50,6 +51,47 @@ class ScoreModel {
     // its rounding to double by 2^-52 of itself. The bound is doubled, and an amount below 2^-1000
     // added for terms that underflow.
     double Error(int j, int divider, double low, double high) const {
+        return ErrorWithin(j, divider, low, high, high);
+    }
+
+    // The same for HTTs of either sign, whose size is at most `reach`: the bound above holds with
+    // the largest size of the HTT in place of high, as every step of it bounds sizes.
+    double ErrorAnywhere(int j, int divider, double low, double high) const {
+        return ErrorWithin(j, divider, low, high, std::max(std::fabs(low), std::fabs(high)));
+    }
+
+    // A lower bound of s_Q - s_P over HTTs from low to high on one side of zero, or a value not
+    // above 0 where none is shown. For positive HTTs as LeastDifference; for negative ones
+    // s_Q - s_P = h L(h) = |h| (-L(h)) is at least |high| x the smaller of -L at the two ends,
+    // L worked out as there with the largest size of the HTT in place of high.
+    double LeastDifferenceAnywhere(int jP, int dP, int jQ, int dQ, double low, double high) const {
+        if (low > 0) {
+            return LeastDifference(jP, dP, jQ, dQ, low, high);
+        }
+        if (!(high < 0)) {
+            return 0;
+        }
+        const double rP = static_cast<double>(jP) / dP;
+        const double rQ = static_cast<double>(jQ) / dQ;
+        const double cpuWeight = (jP - jQ) / (2 * cs_ * cs_);
+        const double memWeight = (rP - rQ) / (2 * ms_ * ms_);
+        const double cpuSum = (jP + jQ) * 0.5;
+        const double memSum = (rP + rQ) * 0.5;
+        const auto minusL = [&](double h) {
+            return -(cpuWeight * (2 * CPUMax_ - cpuSum * h) +
+                     memWeight * (2 * MemMax_ - memSum * h));
+        };
+        const double reach = -low;
+        const double error =
+            0x1p-48 *
+            (std::fabs(jP - jQ) * (2 * std::fabs(CPUMax_) + cpuSum * reach) / (2 * cs_ * cs_) +
+             (rP + rQ) * (2 * std::fabs(MemMax_) + memSum * reach) / (2 * ms_ * ms_));
+        const double least = std::min(minusL(low), minusL(high)) - error;
+        return least * -high * (1 - 0x1p-50);
+    }
+
+    // The bound of Error with `reach` for the largest size of an HTT of the range.
+    double ErrorWithin(int j, int divider, double low, double high, double reach) const {
         const double cpuMult = j * 0.5;
         const double memMult = static_cast<double>(j) / divider * 0.5;
         const double cpuSize =
@@ -58,8 +100,8 @@ class ScoreModel {
         const double memSize =
             std::max(std::fabs(MemMax_ - memMult * low), std::fabs(MemMax_ - memMult * high)) /
             std::fabs(ms_);
-        const double dc = 0x1p-49 * (std::fabs(CPUMax_) + cpuMult * high) / std::fabs(cs_);
-        const double dm = 0x1p-48 * (std::fabs(MemMax_) + memMult * high) / std::fabs(ms_);
+        const double dc = 0x1p-49 * (std::fabs(CPUMax_) + cpuMult * reach) / std::fabs(cs_);
+        const double dm = 0x1p-48 * (std::fabs(MemMax_) + memMult * reach) / std::fabs(ms_);
         const double c = cpuSize + dc;
         const double m = memSize + dm;
         return 2 * (dc * (2 * c + dc) + dm * (2 * m + dm) + 0x1p-50 * (c * c + m * m)) + 0x1p-1000;
@@ -88,10 +130,10 @@ class ScoreModel {
     }
 
   private:
-    double CPUMax_;
-    double MemMax_;
-    double cs_;
-    double ms_;
+    double CPUMax_ = 0;
+    double MemMax_ = 0;
+    double cs_ = 1;
+    double ms_ = 1;
 };
 
 } // namespace
@@ -198,14 +240,113 @@ bool OperatingPointChooser::PairHolds(const Pair& pair, double low, double high)
     return true;
 }
 
-// The same bounds as PairHolds falls back on, with nothing that needs a positive HTT. Every
+// The bounds of PairHolds, with nothing that needs a positive HTT. Every
 // clock of a pair is a rounded product or quotient of the HTT with positive constants, so it
 // moves with the HTT monotonically whatever its sign, and so does each term of a score; a
 // pair is visited by the choice at an HTT only if every half step up to its own keeps its CPU
 // clock under the widened maximum, and it qualifies only if its memory clock stays within its
 // bound: both hold for every HTT below one where they hold. So a pair that qualifies anywhere
 // in the range qualifies at low, and one that qualifies at high qualifies throughout.
-bool OperatingPointChooser::PairHoldsBySizes(const Pair& pair, double low, double high) const {
+// What the proofs at any sign know of the pair itself over a range: that it qualifies
+// throughout, and the most it scores anywhere in it.
+struct OperatingPointChooser::RangeBounds {
+    int halfStep = 0;
+    int ratio = 0;
+    int divider = 0;
+    double low = 0;
+    double high = 0;
+    double most = 0; // an infinite score still compares
+    Extended memMost = 0;
+    bool modelled = false; // the range lies on one side of zero, with finite limits
+    ScoreModel model;
+    double ownError = 0;
+};
+
+bool OperatingPointChooser::BoundsOf(const Pair& pair, double low, double high,
+                                     RangeBounds& own) const {
+    if (!(low <= high) || !std::isfinite(low) || !std::isfinite(high)) {
+        return false;
+    }
+    const int ownHalfStep = pair.halfStep;
+    const int ownRatio = pair.ratio;
+    if (ownRatio < 0 || ownRatio >= RatioCount || !ratioEnabled_[ownRatio] || ownHalfStep < 1 ||
+        ownHalfStep > LastHalfStep(high)) {
+        return false;
+    }
+    const int ownDivider = Dividers.divider[ownRatio][ownHalfStep];
+    const double memHigh = MemClockOf(CPUClockOf(high, ownHalfStep), ownDivider);
+    if (Extended(memHigh) > memBound_) {
+        return false;
+    }
+    const double memLow = MemClockOf(CPUClockOf(low, ownHalfStep), ownDivider);
+    const Extended cpuMost = std::max(Abs(CPUTerm(CPUClockOf(low, ownHalfStep))),
+                                      Abs(CPUTerm(CPUClockOf(high, ownHalfStep))));
+    own.halfStep = ownHalfStep;
+    own.ratio = ownRatio;
+    own.divider = ownDivider;
+    own.low = low;
+    own.high = high;
+    own.memMost = std::max(Abs(MemTerm(memLow)), Abs(MemTerm(memHigh)));
+    own.most = ScoreOfTerms(cpuMost, own.memMost);
+    // Where the range lies on one side of zero, the model of the scores' differences shows most
+    // pairs apart over long ranges, as in PairHolds.
+    own.modelled = limitsFinite_ && (low > 0 || high < 0);
+    if (own.modelled) {
+        own.model = ScoreModel(CPUMax_, MemMax_, cpuWindow_.Value(), memWindow_.Value());
+        own.ownError = own.model.ErrorAnywhere(ownHalfStep, ownDivider, low, high);
+    }
+    return true;
+}
+
+// Whether the pair of j half steps and ratio k (not the own pair, j visited at low) is shown
+// never to beat the own pair anywhere in its range: it qualifies nowhere there, or scores more
+// at every HTT of it, or as much and comes after it in the order of the choice.
+bool OperatingPointChooser::NeverBeats(const RangeBounds& own, int j, int k) const {
+    const double low = own.low;
+    const double high = own.high;
+    const int divider = Dividers.divider[k][j];
+    const double cpuFrom = CPUClockOf(low, j);
+    const double memFrom = MemClockOf(cpuFrom, divider);
+    if (Extended(memFrom) > memBound_) {
+        return true;
+    }
+    const bool comesAfter = k > own.ratio || (k == own.ratio && j > own.halfStep);
+    if (j == own.halfStep && divider == own.divider) {
+        // The same clocks, the same score at every HTT: the order decides.
+        return comesAfter;
+    }
+    // First the model, in double, as in PairHolds; then the sizes of the terms, which also
+    // cover ties.
+    if (own.modelled) {
+        const double apart =
+            own.model.LeastDifferenceAnywhere(own.halfStep, own.divider, j, divider, low, high);
+        const double error = own.ownError + own.model.ErrorAnywhere(j, divider, low, high);
+        if (apart > error && std::isfinite(apart) && std::isfinite(error)) {
+            return true;
+        }
+    }
+    const double cpuTo = CPUClockOf(high, j);
+    const double memTo = MemClockOf(cpuTo, divider);
+    const Extended memLeast = LeastSize(MemTerm(memFrom), MemTerm(memTo));
+    // The same CPU clock, so the very same square of the CPU term at every HTT: where this
+    // pair's memory term is never smaller in size, its rounded sum is never smaller either, and
+    // coming after the own pair it never wins.
+    if (j == own.halfStep && comesAfter && memLeast >= own.memMost) {
+        return true;
+    }
+    const Extended cpuLeast = LeastSize(CPUTerm(cpuFrom), CPUTerm(cpuTo));
+    const double least = ScoreOfTerms(cpuLeast, memLeast);
+    return least > own.most || (least == own.most && comesAfter);
+}
+
+bool OperatingPointChooser::PairHoldsAtAnySign(const Pair& pair, double low, double high) const {
+    Pair rival;
+    return PairHoldsAgainstAllBut(pair, low, high, rival);
+}
+
+bool OperatingPointChooser::PairHoldsAgainstAllBut(const Pair& pair, double low, double high,
+                                                   Pair& rival) const {
+    rival = Pair{};
     if (!(low <= high) || !std::isfinite(low) || !std::isfinite(high)) {
         return false;
     }
@@ -222,28 +363,14 @@ bool OperatingPointChooser::PairHoldsBySizes(const Pair& pair, double low, doubl
         }
         return true;
     }
-    const int ownHalfStep = pair.halfStep;
-    const int ownRatio = pair.ratio;
-    if (ownRatio < 0 || ownRatio >= RatioCount || !ratioEnabled_[ownRatio] || ownHalfStep < 1 ||
-        ownHalfStep > LastHalfStep(high)) {
+    RangeBounds own;
+    if (!BoundsOf(pair, low, high, own)) {
         return false;
     }
-    const int ownDivider = Dividers.divider[ownRatio][ownHalfStep];
-    const double memHigh = MemClockOf(CPUClockOf(high, ownHalfStep), ownDivider);
-    if (Extended(memHigh) > memBound_) {
-        return false;
-    }
-    const double memLow = MemClockOf(CPUClockOf(low, ownHalfStep), ownDivider);
-    const Extended cpuMost = std::max(Abs(CPUTerm(CPUClockOf(low, ownHalfStep))),
-                                      Abs(CPUTerm(CPUClockOf(high, ownHalfStep))));
-    const Extended memMost = std::max(Abs(MemTerm(memLow)), Abs(MemTerm(memHigh)));
-    // The most the pair scores anywhere in the range; an infinite score still compares.
-    const double most = ScoreOfTerms(cpuMost, memMost);
+    bool rivalFound = false;
     for (int j = lastAtLow; j >= 1; --j) {
-        const double cpuFrom = CPUClockOf(low, j);
         const double cpuTo = CPUClockOf(high, j);
-        const Extended cpuLeast = LeastSize(CPUTerm(cpuFrom), CPUTerm(cpuTo));
-        if (ScoreOfTerms(cpuLeast, 0) > most) {
+        if (ScoreOfTerms(LeastSize(CPUTerm(CPUClockOf(low, j)), CPUTerm(cpuTo)), 0) > own.most) {
             // As in PairHolds: for positive HTTs a lower half step lies further under CPUMax.
             if (low > 0 && cpuTo <= CPUMax_) {
                 break;
@@ -252,39 +379,33 @@ bool OperatingPointChooser::PairHoldsBySizes(const Pair& pair, double low, doubl
         }
         for (int e = 0; e < ratioCount_; ++e) {
             const int k = ratios_[e];
-            if (j == ownHalfStep && k == ownRatio) {
+            if ((j == own.halfStep && k == own.ratio) || NeverBeats(own, j, k)) {
                 continue;
             }
-            const int divider = Dividers.divider[k][j];
-            const double memFrom = MemClockOf(cpuFrom, divider);
-            if (Extended(memFrom) > memBound_) {
-                continue;
-            }
-            const bool comesAfter = k > ownRatio || (k == ownRatio && j > ownHalfStep);
-            const double memTo = MemClockOf(cpuTo, divider);
-            const Extended memLeast = LeastSize(MemTerm(memFrom), MemTerm(memTo));
-            if (j == ownHalfStep) {
-                if (divider == ownDivider) {
-                    // The same clocks, the same score at every HTT: the order decides.
-                    if (comesAfter) {
-                        continue;
-                    }
-                    return false;
-                }
-                // The same CPU clock, so the very same square of the CPU term at every HTT:
-                // where Q's memory term is never smaller in size, its rounded sum is never
-                // smaller either, and coming after the pair it never wins.
-                if (comesAfter && memLeast >= memMost) {
-                    continue;
-                }
-            }
-            const double least = ScoreOfTerms(cpuLeast, memLeast);
-            if (!(least > most || (least == most && comesAfter))) {
+            if (rivalFound) {
+                rival = Pair{};
                 return false;
             }
+            rivalFound = true;
+            rival = Pair{j, k};
         }
     }
-    return true;
+    return !rivalFound;
+}
+
+bool OperatingPointChooser::PairNeverBeaten(const Pair& pair, const Pair& other, double low,
+                                            double high) const {
+    RangeBounds own;
+    if (pair.ratio == NoIndex || other.ratio < 0 || other.ratio >= RatioCount ||
+        !ratioEnabled_[other.ratio] || other.halfStep < 1 || other.halfStep > MaxHalfSteps ||
+        (other.halfStep == pair.halfStep && other.ratio == pair.ratio) ||
+        !BoundsOf(pair, low, high, own)) {
+        return false;
+    }
+    if (other.halfStep > LastHalfStep(low)) {
+        return true; // not visited at low, nor above it
+    }
+    return NeverBeats(own, other.halfStep, other.ratio);
 }
 
 double OperatingPointChooser::RunEdge(const Pair& pair, double low) const {

@@ -36,12 +36,16 @@ double HTTOf(std::int64_t key) {
     return BitCast<double>(bits);
 }
 
-// hi - lo for lo <= hi, and the key `distance` above `key` (where that is a finite double).
+// hi - lo for lo <= hi, and the key `distance` above or below `key` (where that is a finite
+// double).
 std::uint64_t Distance(std::int64_t lo, std::int64_t hi) {
     return static_cast<std::uint64_t>(hi) - static_cast<std::uint64_t>(lo);
 }
 std::int64_t Above(std::int64_t key, std::uint64_t distance) {
     return static_cast<std::int64_t>(static_cast<std::uint64_t>(key) + distance);
+}
+std::int64_t Below(std::int64_t key, std::uint64_t distance) {
+    return static_cast<std::int64_t>(static_cast<std::uint64_t>(key) - distance);
 }
 
 bool operator==(const Pair& a, const Pair& b) {
@@ -50,15 +54,21 @@ bool operator==(const Pair& a, const Pair& b) {
 
 // The doubles settled one by one, at most this many at once, where a proof is not tried.
 constexpr std::uint64_t SettledOneByOne = 32;
-// The narrowest margins tried where the proof over a whole range fails (see FirstOther).
+// The margins tried where the proof over a whole range fails (see FirstOther): wide enough for
+// where the proofs stop separating two scores near a crossover (a few thousand doubles at
+// clocks of a few GHz), and no wider, for a proof failing far from the ends.
 constexpr std::uint64_t FirstMargin = 16;
+constexpr std::uint64_t LastMargin = 16384;
+// The narrowest piece against a single rival is the rest over this (see AgainstRival).
+constexpr std::uint64_t MostDivisor = 512;
 // The work (a choice at one HTT counts 1, a proof 4) allowed before the first span and then
-// for each span: far more than any span takes unless roundings alone decide between pairs
-// over wide ranges (settings of no practical use), where the walk gives up rather than hang.
+// for each span found, and in all: far more than spans take unless roundings alone decide
+// between two pairs over wide ranges (settings of no practical use), where the walk gives up
+// rather than run for minutes. A request for few spans is allowed less before its first.
 constexpr std::uint64_t BaseWork = std::uint64_t{1} << 22;
-constexpr std::uint64_t WorkPerSpan = std::uint64_t{1} << 12;
-// A request for few spans is allowed less work before its first span.
 constexpr std::uint64_t BaseWorkPerAllowedSpan = std::uint64_t{1} << 8;
+constexpr std::uint64_t WorkPerSpan = std::uint64_t{1} << 11;
+constexpr std::uint64_t MostWork = std::uint64_t{1} << 25;
 
 class PairWalk {
   public:
@@ -85,7 +95,7 @@ class PairWalk {
   private:
     void Charge(std::uint64_t work) {
         work_ += work;
-        if (work_ > baseWork_ + WorkPerSpan * spansSoFar_) {
+        if (work_ > baseWork_ + WorkPerSpan * spansSoFar_ || work_ > MostWork) {
             outOfWork_ = true;
         }
     }
@@ -94,8 +104,12 @@ class PairWalk {
         Charge(4);
         const double low = HTTOf(lo);
         const double high = HTTOf(hi);
-        return (low > 0 && chooser_.PairHolds(pair, low, high)) ||
-               chooser_.PairHoldsBySizes(pair, low, high);
+        return chooser_.PairHoldsAtAnySign(pair, low, high);
+    }
+
+    bool ProvenAgainstAllBut(const Pair& pair, std::int64_t lo, std::int64_t hi, Pair& rival) {
+        Charge(4);
+        return chooser_.PairHoldsAgainstAllBut(pair, HTTOf(lo), HTTOf(hi), rival);
     }
 
     std::optional<std::int64_t> OneByOne(const Pair& pair, std::int64_t lo, std::int64_t hi);
@@ -104,6 +118,9 @@ class PairWalk {
                                                   std::int64_t hi);
     std::optional<std::int64_t> FirstOtherNearHigh(const Pair& pair, std::int64_t lo,
                                                    std::int64_t hi);
+    enum class Near { Low, High };
+    std::optional<std::int64_t> AgainstRival(const Pair& pair, const Pair& rival, std::int64_t lo,
+                                             std::int64_t hi, Near near);
     std::uint64_t EstimatedRun(const Pair& pair, std::int64_t key) const;
 
     OperatingPointChooser chooser_;
@@ -150,7 +167,8 @@ std::optional<std::int64_t> PairWalk::FirstOther(const Pair& pair, std::int64_t 
     if (Proven(pair, lo, hi)) {
         return std::nullopt;
     }
-    for (std::uint64_t margin = FirstMargin; margin <= width / 4; margin *= 4) {
+    for (std::uint64_t margin = FirstMargin; margin <= LastMargin && margin <= width / 4;
+         margin *= 4) {
         if (Proven(pair, Above(lo, margin), Above(lo, width - margin))) {
             if (auto other = FirstOtherNearLow(pair, lo, Above(lo, margin - 1))) {
                 return other;
@@ -175,6 +193,13 @@ std::optional<std::int64_t> PairWalk::FirstOtherNearLow(const Pair& pair, std::i
     if (width < SettledOneByOne || outOfWork_) {
         return FirstOther(pair, lo, hi);
     }
+    Pair rival;
+    if (ProvenAgainstAllBut(pair, lo, hi, rival)) {
+        return std::nullopt;
+    }
+    if (rival.ratio != NoIndex) {
+        return AgainstRival(pair, rival, lo, hi, Near::Low);
+    }
     const std::int64_t half = Above(lo, width / 2);
     if (auto other = FirstOtherNearLow(pair, lo, half)) {
         return other;
@@ -192,6 +217,13 @@ std::optional<std::int64_t> PairWalk::FirstOtherNearHigh(const Pair& pair, std::
     if (width < SettledOneByOne || outOfWork_) {
         return FirstOther(pair, lo, hi);
     }
+    Pair rival;
+    if (ProvenAgainstAllBut(pair, lo, hi, rival)) {
+        return std::nullopt;
+    }
+    if (rival.ratio != NoIndex) {
+        return AgainstRival(pair, rival, lo, hi, Near::High);
+    }
     const std::int64_t half = Above(lo, width / 2);
     if (!Proven(pair, lo, half)) {
         // Too wide for its distance from the crossover: the low half is near it too.
@@ -200,6 +232,34 @@ std::optional<std::int64_t> PairWalk::FirstOtherNearHigh(const Pair& pair, std::
         }
     }
     return FirstOtherNearHigh(pair, half + 1, hi);
+}
+
+// The same where one rival alone stands in the way of a proof over [lo, hi], its crossover
+// with `pair` at the end `near`: in pieces from the far end toward the crossover, each shown
+// by the two pairs alone, of a width that shrinks with the distance to the crossover (the
+// scores' bounds over a piece must stay apart there), down to the last few doubles, which are
+// settled one by one. The widths adapt: a piece that fails is tried again narrower, and after
+// one that proves a wider one is tried.
+std::optional<std::int64_t> PairWalk::AgainstRival(const Pair& pair, const Pair& rival,
+                                                   std::int64_t lo, std::int64_t hi, Near near) {
+    std::uint64_t divisor = 8;
+    std::int64_t from = lo; // what is left to settle, from ... to
+    std::int64_t to = hi;
+    while (Distance(from, to) >= SettledOneByOne && !outOfWork_) {
+        const std::uint64_t width = Distance(from, to) / divisor + 1;
+        const std::int64_t pieceLo = near == Near::Low ? Below(to, width - 1) : from;
+        const std::int64_t pieceHi = near == Near::Low ? to : Above(from, width - 1);
+        Charge(1);
+        if (chooser_.PairNeverBeaten(pair, rival, HTTOf(pieceLo), HTTOf(pieceHi))) {
+            (near == Near::Low ? to : from) = near == Near::Low ? pieceLo - 1 : pieceHi + 1;
+            divisor = std::max<std::uint64_t>(2, divisor / 2);
+        } else if (divisor < MostDivisor) {
+            divisor *= 4;
+        } else {
+            return FirstOther(pair, from, to);
+        }
+    }
+    return OneByOne(pair, from, to);
 }
 
 // How many keys above `key` the run of `pair` is estimated to go on: to the edge RunEdge
