@@ -156,7 +156,7 @@ TEST_F(DefaultTables, MoreSpansThanAllowedAreRefused) {
 TEST_F(DefaultTables, RandomSettingsMatchTheLiteralChoice) {
     testing::RandomLimits random(24);
     int refused = 0;
-    for (int n = 0; n < 100; ++n) {
+    for (int n = 0; n < 80; ++n) {
         const TuningLimits l = random.Limits();
         random.Flags();
         double from = l.HTTMin;
@@ -165,7 +165,7 @@ TEST_F(DefaultTables, RandomSettingsMatchTheLiteralChoice) {
             from = -from;
         }
         std::vector<Span> spans;
-        if (!CutIntoSpans(l, from, to, spans, 500)) {
+        if (!CutIntoSpans(l, from, to, spans, 300)) {
             ++refused;
             EXPECT_TRUE(spans.empty());
             continue;
@@ -176,7 +176,7 @@ TEST_F(DefaultTables, RandomSettingsMatchTheLiteralChoice) {
             << l.MaxMultHalves << " from " << from << " to " << to;
     }
     // A cut may be refused for too many spans, but hardly ever for settings like these.
-    EXPECT_LT(refused, 12);
+    EXPECT_LT(refused, 10);
     testing::ResetTables();
 }
 

@@ -10,6 +10,7 @@
 #include "extended/ArithmeticGuard.h"
 #include "extended/BitCast.h"
 #include "model/OperatingPointChooser.h"
+#include "model/Tables.h"
 #include "model/detail/Clocks.h"
 
 #include <algorithm>
@@ -61,19 +62,32 @@ constexpr std::uint64_t FirstMargin = 16;
 constexpr std::uint64_t LastMargin = 16384;
 // The narrowest piece against a single rival is the rest over this (see AgainstRival).
 constexpr std::uint64_t MostDivisor = 512;
-// The work (a choice at one HTT counts 1, a proof 4) allowed before the first span and then
-// for each span found, and in all: far more than spans take unless roundings alone decide
-// between two pairs over wide ranges (settings of no practical use), where the walk gives up
-// rather than run for minutes. A request for few spans is allowed less before its first.
+// The work allowed before the first span and then for each span found, and in all, in units
+// of about a choice at one HTT (a proof over a range counts by the pairs it may visit): far
+// more than spans take unless roundings alone decide between two pairs over wide ranges
+// (settings of no practical use), where the walk gives up rather than run for minutes; in all,
+// some seconds. A request for few spans is allowed less before its first.
 constexpr std::uint64_t BaseWork = std::uint64_t{1} << 22;
 constexpr std::uint64_t BaseWorkPerAllowedSpan = std::uint64_t{1} << 8;
-constexpr std::uint64_t WorkPerSpan = std::uint64_t{1} << 11;
+constexpr std::uint64_t WorkPerSpan = std::uint64_t{1} << 12;
 constexpr std::uint64_t MostWork = std::uint64_t{1} << 25;
+
+// What a proof over a range counts: a choice scores a few pairs, a proof looks at every pair
+// it may visit.
+std::uint64_t ProofWork(const TuningLimits& limits) {
+    std::uint64_t ratios = 0;
+    for (int k = 0; k < RatioCount; ++k) {
+        ratios += RatioEnabled[k] != 0 ? 1 : 0;
+    }
+    const auto halfSteps =
+        static_cast<std::uint64_t>(std::clamp(limits.MaxMultHalves, 0, MaxHalfSteps));
+    return 2 + ratios * halfSteps / 16;
+}
 
 class PairWalk {
   public:
     PairWalk(const TuningLimits& limits, std::int64_t last, std::size_t maxSpans)
-        : chooser_(limits), last_(last),
+        : chooser_(limits), last_(last), proofWork_(ProofWork(limits)),
           baseWork_(std::min<std::uint64_t>(BaseWork, BaseWorkPerAllowedSpan * (maxSpans + 1))) {}
 
     const OperatingPointChooser& Chooser() const { return chooser_; }
@@ -101,14 +115,14 @@ class PairWalk {
     }
 
     bool Proven(const Pair& pair, std::int64_t lo, std::int64_t hi) {
-        Charge(4);
+        Charge(proofWork_);
         const double low = HTTOf(lo);
         const double high = HTTOf(hi);
         return chooser_.PairHoldsAtAnySign(pair, low, high);
     }
 
     bool ProvenAgainstAllBut(const Pair& pair, std::int64_t lo, std::int64_t hi, Pair& rival) {
-        Charge(4);
+        Charge(proofWork_);
         return chooser_.PairHoldsAgainstAllBut(pair, HTTOf(lo), HTTOf(hi), rival);
     }
 
@@ -126,6 +140,7 @@ class PairWalk {
     OperatingPointChooser chooser_;
     std::int64_t last_;
     Pair hint_;
+    std::uint64_t proofWork_;
     std::uint64_t work_ = 0;
     std::uint64_t baseWork_;
     std::uint64_t spansSoFar_ = 0;
