@@ -170,7 +170,7 @@ TEST_F(DefaultTables, RandomSettingsMatchTheLiteralChoice) {
             EXPECT_TRUE(spans.empty());
             continue;
         }
-        ASSERT_EQ(CheckSpans(l, from, to, spans, 400, n), "")
+        ASSERT_EQ(CheckSpans(l, from, to, spans, 150, n), "")
             << "case " << n << " CPUMax " << l.CPUMax << " CPUMin " << l.CPUMin << " MemMax "
             << l.MemMax << " MemMin " << l.MemMin << " LDTMax " << l.LDTMax << " halves "
             << l.MaxMultHalves << " from " << from << " to " << to;

@@ -60,6 +60,7 @@ constexpr std::uint64_t SettledOneByOne = 32;
 // clocks of a few GHz), and no wider, for a proof failing far from the ends.
 constexpr std::uint64_t FirstMargin = 16;
 constexpr std::uint64_t LastMargin = 16384;
+constexpr std::uint64_t OneBinade = std::uint64_t{1} << 52;
 // The narrowest piece against a single rival is the rest over this (see AgainstRival).
 constexpr std::uint64_t MostDivisor = 512;
 // The work allowed before the first span and then for each span found, and in all, in units
@@ -165,7 +166,7 @@ std::optional<std::int64_t> PairWalk::OneByOne(const Pair& pair, std::int64_t lo
 // A proof over the whole range fails mostly because a pair comes within the roundings of
 // `pair` at one end of it: next to the crossover where the run began or where it ends, no
 // proof separates the two scores, and only the choice at each double decides. So where the
-// whole fails, the widest middle that proves is sought with margins growing fourfold, and the
+// whole fails, the widest middle that proves is sought with margins growing thirty-twofold, and the
 // margins, short, are settled the same way; where no middle proves, the range is halved.
 std::optional<std::int64_t> PairWalk::FirstOther(const Pair& pair, std::int64_t lo,
                                                  std::int64_t hi) {
@@ -182,8 +183,11 @@ std::optional<std::int64_t> PairWalk::FirstOther(const Pair& pair, std::int64_t 
     if (Proven(pair, lo, hi)) {
         return std::nullopt;
     }
-    for (std::uint64_t margin = FirstMargin; margin <= LastMargin && margin <= width / 4;
-         margin *= 4) {
+    // Margins only where the range lies within about one binade: a wider one fails for its
+    // width (the bounds at its ends lie far apart), and its halves, split by keys, split it
+    // by the exponent.
+    for (std::uint64_t margin = FirstMargin;
+         width <= OneBinade && margin <= LastMargin && margin <= width / 4; margin *= 32) {
         if (Proven(pair, Above(lo, margin), Above(lo, width - margin))) {
             if (auto other = FirstOtherNearLow(pair, lo, Above(lo, margin - 1))) {
                 return other;
