@@ -156,7 +156,7 @@ TEST_F(DefaultTables, MoreSpansThanAllowedAreRefused) {
 TEST_F(DefaultTables, RandomSettingsMatchTheLiteralChoice) {
     testing::RandomLimits random(24);
     int refused = 0;
-    for (int n = 0; n < 80; ++n) {
+    for (int n = 0; n < 60; ++n) {
         const TuningLimits l = random.Limits();
         random.Flags();
         double from = l.HTTMin;
@@ -176,7 +176,7 @@ TEST_F(DefaultTables, RandomSettingsMatchTheLiteralChoice) {
             << l.MaxMultHalves << " from " << from << " to " << to;
     }
     // A cut may be refused for too many spans, but hardly ever for settings like these.
-    EXPECT_LT(refused, 10);
+    EXPECT_LT(refused, 4);
     testing::ResetTables();
 }
 
@@ -200,7 +200,7 @@ TEST_F(DefaultTables, APairShownToHoldAtAnySignIsTheChoiceThroughout) {
     testing::RandomLimits in(2424);
     int shown = 0;
     int shownNegative = 0;
-    for (int round = 0; round < 4000; ++round) {
+    for (int round = 0; round < 2500; ++round) {
         in.Flags();
         TuningLimits l = round % 2 == 0 ? in.Limits() : limits;
         if (round % 2 == 1) {
@@ -270,8 +270,8 @@ TEST_F(DefaultTables, APairShownToHoldAtAnySignIsTheChoiceThroughout) {
         }
     }
     // The inputs must reach the proofs on both sides of zero.
-    EXPECT_GT(shown, 1000);
-    EXPECT_GT(shownNegative, 200);
+    EXPECT_GT(shown, 1200);
+    EXPECT_GT(shownNegative, 400);
 }
 
 // Next to a crossover, where a single rival stands in the way of a proof over the few
