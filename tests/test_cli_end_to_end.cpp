@@ -48,6 +48,27 @@ TEST_F(CliEndToEnd, ExitStatusAndStreams) {
     EXPECT_NE(unwritable.err.find("cannot write"), std::string::npos) << unwritable.err;
 }
 
+TEST_F(CliEndToEnd, SpansAndSpotsAreTheLibrarysAndRefuseWithTwo) {
+    for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+             {"spans"},
+             {"--ratios=11111111", "spans", "--json", "--from=300", "--to=-2"},
+             {"spots", "--step=0.1", "--count=0"},
+             {"--decimal-separator=,", "spots", "--json", "--step", "0.25"},
+         }) {
+        const auto program = Cli(args);
+        const auto library = testing::RunCli(args);
+        EXPECT_EQ(program.exitCode, 0) << program.err;
+        EXPECT_EQ(program.err, "");
+        EXPECT_NE(program.out, "");
+        EXPECT_TRUE(program.out == library.out) << args.front();
+    }
+    const auto count = Cli({"spots", "--count=-1"});
+    EXPECT_EQ(count.exitCode, 2);
+    EXPECT_EQ(count.out, "");
+    EXPECT_EQ(count.err.find("Invalid count for --count: '-1'"), 0u) << count.err;
+    EXPECT_EQ(count.err.find('\n'), count.err.size() - 1) << count.err;
+}
+
 TEST_F(CliEndToEnd, HelpAndVersion) {
     // The manual page is made from this output.
     const auto help = Cli({"--help"});

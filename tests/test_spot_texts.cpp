@@ -227,7 +227,7 @@ TEST(SpotMessages, AreOneLineEach) {
         EXPECT_FALSE(message.empty());
         EXPECT_EQ(message.find('\n'), std::string::npos) << message;
     }
-    EXPECT_NE(messages[0].find("1000000 spans"), std::string::npos) << messages[0];
+    EXPECT_NE(messages[0].find("more than 1000000"), std::string::npos) << messages[0];
     EXPECT_NE(messages[1].find("10000000 grid values"), std::string::npos) << messages[1];
     EXPECT_NE(messages[0], messages[1]);
     EXPECT_NE(messages[1], messages[2]);

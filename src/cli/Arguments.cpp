@@ -9,7 +9,8 @@ namespace {
 
 // The other options that take a value.
 constexpr std::string_view OtherValueOptions[] = {
-    "decimal-separator", "width", "height", "out", "ratios", "ldt-mults",
+    "decimal-separator", "width", "height", "out",  "ratios",
+    "ldt-mults",         "from",  "to",     "step", "count",
 };
 
 template <std::size_t N>
@@ -89,6 +90,14 @@ class ArgumentReader {
             options_.height = std::string(value);
         } else if (name_ == "out") {
             options_.out = std::string(value);
+        } else if (name_ == "from") {
+            options_.from = std::string(value);
+        } else if (name_ == "to") {
+            options_.to = std::string(value);
+        } else if (name_ == "step") {
+            options_.step = std::string(value);
+        } else if (name_ == "count") {
+            options_.count = std::string(value);
         } else if (name_ == "ratios") {
             parsed_.usageError = ParseMask(name_, value, options_.ratios);
         } else {
@@ -160,7 +169,8 @@ std::optional<std::string> CheckCommand(const Options& options) {
         return "no command given";
     }
     const std::string& command = options.positional.front();
-    if (command != "point" && command != "settings" && command != "chart" && command != "table") {
+    if (command != "point" && command != "settings" && command != "chart" && command != "table" &&
+        command != "spans" && command != "spots") {
         return "unknown command '" + command + "'";
     }
     if (command != "chart" && command != "table" && options.width) {
@@ -168,6 +178,12 @@ std::optional<std::string> CheckCommand(const Options& options) {
     }
     if (command != "chart" && (options.height || options.out)) {
         return "--height and --out apply to chart only";
+    }
+    if (command != "spans" && command != "spots" && (options.from || options.to)) {
+        return "--from and --to apply to spans and spots only";
+    }
+    if (command != "spots" && (options.step || options.count)) {
+        return "--step and --count apply to spots only";
     }
     return std::nullopt;
 }

@@ -30,6 +30,11 @@ struct Options {
     std::optional<std::string> width;
     std::optional<std::string> height;
     std::optional<std::string> out;
+    // The HTT range of spans and spots, and the grid step and the number of spots of spots.
+    std::optional<std::string> from;
+    std::optional<std::string> to;
+    std::optional<std::string> step;
+    std::optional<std::string> count;
     std::vector<std::string> positional; // the command, then its arguments
 };
 

@@ -3,20 +3,26 @@
 #include "chart/Chart.h"
 #include "chart/Raster.h"
 #include "cli/Arguments.h"
+#include "cli/CsvWriter.h"
 #include "cli/HelpText.h"
 #include "cli/ImageWriters.h"
 #include "cli/JsonWriter.h"
 #include "model/FrequencyModel.h"
+#include "model/Spans.h"
+#include "model/SweetSpots.h"
 #include "text/NumberText.h"
 #include "text/Readout.h"
 #include "text/Settings.h"
+#include "text/SpotTexts.h"
 #include "text/Table.h"
 #ifdef _WIN32
 #include "winsys/Locale.h"
 #endif
 
 #include <algorithm>
+#include <charconv>
 #include <clocale>
+#include <limits>
 #include <new>
 #include <ostream>
 
@@ -151,6 +157,126 @@ int CommandTable(const Options& options, const TuningLimits& limits, std::ostrea
     return ExitSuccess;
 }
 
+// The HTT range of spans and spots: --from and --to, each the settings' HTT minimum or maximum
+// where it is not given, read as a field reads an HTT. Either order; CutIntoSpans and
+// RankSweetSpots take the lower end first themselves.
+bool ReadRange(const Options& options, const TuningLimits& limits, double& from, double& to,
+               std::ostream& err) {
+    const auto read = [&](const std::optional<std::string>& text, std::string_view option,
+                          double fallback, double& value) {
+        value = fallback;
+        if (text && !TextToNumber(*text, value)) {
+            err << "Invalid HTT for --" << option << ": '" << *text << "'\n";
+            return false;
+        }
+        return true;
+    };
+    return read(options.from, "from", limits.HTTMin, from) &&
+           read(options.to, "to", limits.HTTMax, to);
+}
+
+// Cuts the range into its spans, or says that it holds too many.
+bool CutRange(const TuningLimits& limits, double from, double to, std::size_t maxSpans,
+              std::vector<Span>& spans, std::ostream& err) {
+    if (!CutIntoSpans(limits, from, to, spans, maxSpans)) {
+        err << TooManySpansMessage() << '\n';
+        return false;
+    }
+    return true;
+}
+
+int CommandSpans(const Options& options, const TuningLimits& limits, std::size_t maxSpans,
+                 std::ostream& out, std::ostream& err) {
+    if (options.positional.size() != 1) {
+        return ReportUsageError(err, "spans takes no arguments");
+    }
+    double from = 0;
+    double to = 0;
+    std::vector<Span> spans;
+    if (!ReadRange(options, limits, from, to, err) ||
+        !CutRange(limits, from, to, maxSpans, spans, err)) {
+        return ExitUsage;
+    }
+    const std::string sep = SeparatorOf(options);
+    if (!options.json) {
+        out << SpansCsvHeader();
+    }
+    for (const Span& span : spans) {
+        const OperatingPoint atTo = OperatingPointAt(limits, span.To);
+        out << (options.json ? SpanJsonLine(span, atTo) : SpanCsvRow(span, atTo, sep));
+    }
+    return ExitSuccess;
+}
+
+// The number of spots to print: digits only, from 0 (every spot) to what an int holds.
+bool ReadCount(const std::optional<std::string>& text, int& count, std::ostream& err) {
+    count = 10;
+    if (!text) {
+        return true;
+    }
+    constexpr int Max = std::numeric_limits<int>::max();
+    const std::string_view digits = *text;
+    long long value = 0;
+    bool ok = !digits.empty() && digits.find_first_not_of("0123456789") == std::string_view::npos;
+    if (ok) {
+        const std::size_t first = std::min(digits.find_first_not_of('0'), digits.size());
+        // Ten digits at most after the leading zeros, so the value cannot overflow.
+        ok = digits.size() - first <= 10;
+        if (ok) {
+            std::from_chars(digits.data() + first, digits.data() + digits.size(), value);
+            ok = value <= Max;
+        }
+    }
+    if (!ok) {
+        err << "Invalid count for --count: '" << *text << "' (a whole number from 0 to " << Max
+            << "; 0 for every spot)\n";
+        return false;
+    }
+    count = static_cast<int>(value);
+    return true;
+}
+
+int CommandSpots(const Options& options, const TuningLimits& limits, std::size_t maxSpans,
+                 std::ostream& out, std::ostream& err) {
+    if (options.positional.size() != 1) {
+        return ReportUsageError(err, "spots takes no arguments");
+    }
+    double from = 0;
+    double to = 0;
+    if (!ReadRange(options, limits, from, to, err)) {
+        return ExitUsage;
+    }
+    GridStep step; // 1 MHz, the step most boards offer
+    if (options.step && !TextToGridStep(*options.step, step)) {
+        err << "Invalid step for --step: '" << *options.step
+            << "' (MHz, a decimal number of 0 or more; 0 for no grid)\n";
+        return ExitUsage;
+    }
+    int count = 0;
+    std::vector<Span> spans;
+    if (!ReadCount(options.count, count, err) ||
+        !CutRange(limits, from, to, maxSpans, spans, err)) {
+        return ExitUsage;
+    }
+    std::vector<SweetSpot> spots;
+    const SpotsRefusal refusal = RankSweetSpots(limits, spans, from, to, step, spots);
+    if (refusal != SpotsRefusal::None) {
+        err << SpotsRefusalMessage(refusal) << '\n';
+        return ExitUsage;
+    }
+    const std::string sep = SeparatorOf(options);
+    if (!options.json) {
+        out << SpotsCsvHeader();
+    }
+    const std::size_t shown =
+        count == 0 ? spots.size() : std::min(spots.size(), static_cast<std::size_t>(count));
+    for (std::size_t i = 0; i < shown; ++i) {
+        const int rank = static_cast<int>(i) + 1;
+        out << (options.json ? SpotJsonLine(rank, spots[i]) : SpotCsvRow(rank, spots[i], sep));
+    }
+    return ExitSuccess;
+}
+
 } // namespace
 
 #ifdef _WIN32
@@ -170,7 +296,8 @@ std::string LocaleSeparator() {
 }
 #endif
 
-int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
+        std::size_t maxSpans) {
     const ParsedArguments parsed = ParseArguments(args);
     if (parsed.usageError) {
         return ReportUsageError(err, *parsed.usageError);
@@ -206,6 +333,12 @@ int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
     }
     if (command == "table") {
         return CommandTable(options, limits, out, err);
+    }
+    if (command == "spans") {
+        return CommandSpans(options, limits, maxSpans, out, err);
+    }
+    if (command == "spots") {
+        return CommandSpots(options, limits, maxSpans, out, err);
     }
     return CommandSettings(options, limits, out, err);
 }

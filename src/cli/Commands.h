@@ -2,6 +2,9 @@
 // exit status, so that a program, or a test, can run it in its own process.
 #pragma once
 
+#include "model/Spans.h"
+
+#include <cstddef>
 #include <iosfwd>
 #include <string>
 #include <vector>
@@ -18,7 +21,10 @@ inline constexpr int ExitUsage = 2;
 // writes its one-line message and the usage hint to `err`. The run leaves the enabled memory
 // ratios and LDT multipliers (RatioEnabled, LDTMultEnabled) as the command line sets them, since
 // the choice and the chart read them there; the chart command writes the file that --out names.
-int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+// spans and spots refuse a range of more than `maxSpans` spans (the program's is MaxSpans; a
+// test lowers it to reach the refusal with settings whose ranges hold far fewer).
+int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
+        std::size_t maxSpans = MaxSpans);
 
 // The decimal separator of the LC_NUMERIC locale that the environment names ("." when there is
 // none), as the readout of the window uses it. The process's own locale is left as it was. On

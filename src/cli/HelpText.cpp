@@ -20,6 +20,20 @@ Commands:
                          and the four readout texts for the mouse over column x; CSV with
                          a header (fields quoted as RFC 4180 says), or with --json one
                          object a line
+  spans [--from HTT] [--to HTT]
+                         the HTT range cut into spans of one operating point (the same
+                         LDT multiplier, CPU multiplier, memory ratio and divider), lowest
+                         first: each span's first and last HTT, the least HTT of it at
+                         which every clock meets its minimum (none when there is none),
+                         its choice and the clocks at its last HTT; CSV as for table,
+                         or with --json one object a line. Every HTT is written so that
+                         it reads back to the same double
+  spots [--from HTT] [--to HTT] [--step MHz] [--count N]
+                         the HTT to set: for each span with HTTs at which every clock
+                         meets its minimum, the greatest multiple of the step among them,
+                         ranked best first by how near the CPU and memory clocks come to
+                         their ideals (then the higher LDT clock, then the lower HTT);
+                         the first N of them; CSV or --json as for spans
 
 Settings (TEXT is read exactly as the matching entry field reads it; --opt TEXT also works):
   --cpu-min=TEXT         CPU minimum (default 2200)
@@ -39,9 +53,17 @@ Settings (TEXT is read exactly as the matching entry field reads it; --opt TEXT 
   --ldt-mults=BITS       enabled LDT multipliers, 7 digits 0/1 from 1.0x to 5.0x
                          (1.0 1.5 2.0 2.5 3.0 4.0 5.0; default 0011111)
 
+Spans and spots:
+  --from=HTT, --to=HTT   the HTT range in MHz, in either order (default: --htt-min and
+                         --htt-max); read as the fields read a number
+  --step=MHz             the BIOS's HTT step (spots; default 1): its multiples, each the
+                         double that the decimal typed reads as (0.1 gives 250.1 as
+                         "250.1" reads); 0 for no grid, which gives each span's last HTT
+  --count=N              the number of spots (spots; default 10, 0 for all)
+
 Output:
   --json                 one JSON object a line instead of text for people (point,
-                         settings, table)
+                         settings, table, spans, spots)
   --decimal-separator=C  decimal separator of the readout texts (default: the locale's)
   --width=W, --height=H  the chart's size in pixels (chart; table takes --width only)
   --out=FILE             the file that chart writes
@@ -50,7 +72,9 @@ Output:
 
 Exit status: 0 on success, 2 for a usage error, a text that is not a number (the
 field's message, such as "Invalid CPU minimum", is printed on standard error), a
-chart size out of range or a file that cannot be written.
+chart size out of range, a file that cannot be written, a range of too many
+spans (more than 1000000, or too costly to settle) or a step with more than
+10000000 multiples in the range or none within its reach.
 )";
 }
 

@@ -59,4 +59,43 @@ std::string TableJsonLine(const TuningLimits& limits, std::int32_t x, std::int32
            ",\"lblCPU\":" + JsonString(t.lblCPU) + ",\"lblMem\":" + JsonString(t.lblMem) + "}\n";
 }
 
+namespace {
+
+// The choice and the clocks in the order of the spans' and spots' lines. The CPU multiplier
+// and the divider are the choice's (a span's or a spot's point's), the clocks the point's.
+std::string ChoiceJsonMembers(std::int32_t LDTIndex, double CPUMult, std::int32_t RatioIndex,
+                              std::int32_t MemDivider, const OperatingPoint& clocks) {
+    const bool ratio = RatioIndex != NoIndex;
+    std::string out;
+    out += ",\"LDTIndex\":" + std::to_string(LDTIndex);
+    out += ",\"CPUMult\":" + (ratio ? JsonNumber(CPUMult) : "null");
+    out += ",\"RatioIndex\":" + std::to_string(RatioIndex);
+    out += ",\"MemDivider\":" + (ratio ? std::to_string(MemDivider) : "null");
+    out += ",\"LDTClock\":" + JsonNumber(clocks.LDTClock);
+    out += ",\"CPUClock\":" + (ratio ? JsonNumber(clocks.CPUClock) : "null");
+    out += ",\"MemClock\":" + JsonNumber(clocks.MemClock);
+    return out;
+}
+
+std::string OptionalJsonNumber(const std::optional<double>& value) {
+    return value ? JsonNumber(*value) : "null";
+}
+
+} // namespace
+
+std::string SpanJsonLine(const Span& span, const OperatingPoint& atTo) {
+    return "{\"From\":" + JsonNumber(span.From) + ",\"To\":" + JsonNumber(span.To) +
+           ",\"SweetFrom\":" + OptionalJsonNumber(span.SweetFrom) +
+           ChoiceJsonMembers(span.LDTIndex, span.CPUMult, span.RatioIndex, span.MemDivider, atTo) +
+           "}\n";
+}
+
+std::string SpotJsonLine(int rank, const SweetSpot& spot) {
+    const OperatingPoint& p = spot.Point;
+    return "{\"Rank\":" + std::to_string(rank) + ",\"HTT\":" + JsonNumber(spot.HTT) +
+           ",\"From\":" + JsonNumber(spot.From) + ",\"To\":" + JsonNumber(spot.To) +
+           ",\"Score\":" + OptionalJsonNumber(spot.Score) +
+           ChoiceJsonMembers(p.LDTIndex, p.CPUMult, p.RatioIndex, p.MemDivider, p) + "}\n";
+}
+
 } // namespace ratiowise::cli

@@ -3,6 +3,8 @@
 #pragma once
 
 #include "model/FrequencyModel.h"
+#include "model/Spans.h"
+#include "model/SweetSpots.h"
 #include "text/Settings.h"
 
 #include <cstdint>
@@ -30,5 +32,16 @@ std::string SettingsJsonLine(const FieldTexts& texts);
 // wide: x, the point's members and the four readout texts with `separator`.
 std::string TableJsonLine(const TuningLimits& limits, std::int32_t x, std::int32_t width,
                           std::string_view separator);
+
+// The line, with its line break, of `spans --json`: From, To, SweetFrom (null when none),
+// LDTIndex, CPUMult, RatioIndex, MemDivider of the span, and LDTClock, CPUClock, MemClock of
+// `atTo`, the operating point at the span's To. Without a memory ratio the CPU multiplier, CPU
+// clock and divider are null, as in `point --json`.
+std::string SpanJsonLine(const Span& span, const OperatingPoint& atTo);
+
+// The line, with its line break, of `spots --json` for the spot ranked `rank` (1 = best): Rank,
+// HTT, From, To, Score (null when none), LDTIndex, CPUMult, RatioIndex, MemDivider, LDTClock,
+// CPUClock, MemClock, with the nulls of `point --json`.
+std::string SpotJsonLine(int rank, const SweetSpot& spot);
 
 } // namespace ratiowise::cli

@@ -166,7 +166,10 @@ SpotRowTexts SpotRowTextsFor(int rank, const SweetSpot& spot, std::string_view s
 }
 
 std::string TooManySpansMessage() {
-    return "The HTT range holds more than " + std::to_string(MaxSpans) + " spans; narrow it";
+    // CutIntoSpans refuses too many spans, and also boundaries too costly to settle (where
+    // roundings alone decide between two pairs over a wide range): one message for both.
+    return "The HTT range holds too many spans (more than " + std::to_string(MaxSpans) +
+           ", or too costly to settle); narrow it";
 }
 
 std::string SpotsRefusalMessage(SpotsRefusal refusal) {

@@ -38,8 +38,8 @@ struct SpotRowTexts {
 };
 SpotRowTexts SpotRowTextsFor(int rank, const SweetSpot& spot, std::string_view separator);
 
-// The one-line message for a refusal of the spans (too many) or of the spots, as the command
-// line prints it and the windows' lists show it.
+// The one-line message for a refusal of the spans (too many, or too costly to settle) or of
+// the spots, as the command line prints it and the windows' lists show it.
 std::string TooManySpansMessage();
 std::string SpotsRefusalMessage(SpotsRefusal refusal);
 

@@ -10,13 +10,17 @@ runs REAL_CLI with the arguments and passes its output on unchanged, except for 
 - pixel: a chart written as PPM has the lowest bit of one colour channel flipped in the middle
   of the picture, as a curve one shade off would;
 - crash: a chart one pixel wide ends with the status of an abort after writing its output;
+- span-end: `spans --json` gives the first span's last HTT as the double above it, as a
+  boundary found one double too late would;
 - png-encoding: a chart written as PNG is encoded again, unfiltered and at another compression
   level, with the same pixels, as another PNG encoder would write it;
 - png-pixel: the same, with the lowest bit of one colour channel flipped in the middle of the
   picture.
 """
 
+import math
 import os
+import re
 import struct
 import subprocess
 import sys
@@ -62,13 +66,17 @@ def main():
                 data[len(data) // 2] ^= 1
                 f.seek(0)
                 f.write(data)
+    elif fault == "span-end" and "spans" in args and "--json" in args:
+        def later(match):
+            return b'"To":' + repr(math.nextafter(float(match.group(1)), math.inf)).encode()
+        stdout = re.sub(rb'"To":([^,}]+)', later, stdout, count=1)
     elif fault == "crash" and "chart" in args and "--width=1" in args:
         status = 134
     elif fault in ("png-encoding", "png-pixel"):
         out = next((a[len("--out="):] for a in args if a.startswith("--out=")), "")
         if out.endswith(".png") and status == 0:
             reencode_png(out, fault == "png-pixel")
-    elif fault not in ("last-bit", "pixel", "crash"):
+    elif fault not in ("last-bit", "pixel", "crash", "span-end"):
         sys.exit(f"altered_cli: unknown fault {fault}")
     sys.stdout.buffer.write(stdout)
     sys.stderr.buffer.write(proc.stderr)

@@ -24,7 +24,10 @@ are:
   a single pixel), with the settings of awkward cases and with a few random settings, as PNG
   and as PPM;
 - a chart written into a folder named "Übertakten", and one into a folder that does not exist
-  there, which fails with the same message, naming the path in UTF-8, and the same status.
+  there, which fails with the same message, naming the path in UTF-8, and the same status;
+- `spans` and `spots` (CSV and JSON) for the default, a wide, a negative and reversed and a
+  one-double range, grid steps of 1, 0.1, 0.25 and 0 (no grid), refusals, and for every fifth
+  random setting (with a generator of their own, so the runs above stay as they were).
 
 Every run gets LC_ALL=C (or the locale --locale names), so the readout texts take the point as
 their decimal separator on both sides. wine reads a program's arguments in the charset of that
@@ -101,6 +104,43 @@ WORKED_TABLES = [
     (["--htt-min=-3.5", "--htt-max=2"], ["--width=50"]),
     (["--htt-min=300", "--htt-max=200"], ["--json", "--width=77"]),
 ]
+
+# Spans and spots: the defaults, every ratio and multiplier, a negative and reversed range, a
+# wide one, one double, no memory ratio, minimums that missing clocks meet, and refusals.
+EVERYTHING = ["--ratios=11111111", "--ldt-mults=1111111"]
+WIDE = ["--htt-min=1", "--htt-max=1000"] + EVERYTHING
+WORKED_SPANS = [
+    ([], ["spans"]),
+    ([], ["spans", "--json"]),
+    (EVERYTHING, ["spans", "--json"]),
+    (EVERYTHING, ["spans", "--json", "--from=2", "--to=-3.5"]),
+    (WIDE, ["spans", "--json"]),
+    (WIDE, ["spans"]),
+    (["--decimal-separator=,"], ["spans"]),
+    (["--ratios=00000000"], ["spans", "--json"]),
+    ([], ["spans", "--from=250", "--to=250"]),
+    ([], ["spans", "--json", "--from=244.80286738351253", "--to=244.80286738351256"]),
+    ([], ["spans", "--from=abc"]),
+    (EVERYTHING, ["spans", "--json", "--from=-1e100", "--to=0"]),
+    # Boundaries that roundings alone decide over a wide range: refused rather than settled.
+    (["--cpu-max=0"], ["spans", "--json", "--from=-1e-6", "--to=-1e-10"]),
+]
+WORKED_SPOTS = [
+    ([], ["spots"]),
+    ([], ["spots", "--json", "--count=0"]),
+    ([], ["spots", "--step=0.1", "--count=0"]),
+    ([], ["spots", "--json", "--step=0.1", "--count=0"]),
+    (EVERYTHING, ["spots", "--json", "--step=0.1", "--from=300", "--to=-5", "--count=0"]),
+    (WIDE, ["spots", "--json", "--step=0.25", "--count=0"]),
+    (WIDE, ["spots", "--step=0.1", "--count=25"]),
+    ([], ["spots", "--json", "--step=0"]),
+    (["--decimal-separator=,"], ["spots", "--step=0.1"]),
+    (["--ratios=00000000", "--cpu-min=-1", "--mem-min=-1", "--ldt-min=-1"], ["spots", "--json"]),
+    ([], ["spots", "--step=0.000001"]),
+    ([], ["spots", "--from=250", "--to=250", "--step=1e-300"]),
+    ([], ["spots", "--count=-1"]),
+]
+SPOT_STEPS = ["1", "0.1", "0.25", "0", "2.5", "0.01", "1e-3"]
 
 CHART_SIZES = [(559, 424), (97, 61), (1920, 1080), (1, 1)]
 
@@ -412,6 +452,10 @@ def main():
     missing = f"{UNICODE_FOLDER}/nowhere/chart.png"
     runner.run(["--htt-min=190", "chart", "--width=9", "--height=9", f"--out={missing}"], missing)
 
+    for options, command in WORKED_SPANS + WORKED_SPOTS:
+        runner.run(options + command)
+
+    spots_rng = random.Random(args.seed + 24)
     settings_with_errors = 0
     for number in range(args.settings):
         options = random_settings(rng)
@@ -422,6 +466,11 @@ def main():
             width = rng.randrange(1, 700)
             json = ["--json"] if rng.random() < 0.5 else []
             runner.run(options + ["table"] + json + [f"--width={width}"])
+        if number % 5 == 2:
+            runner.run(options + ["spans", "--json"])
+            step = spots_rng.choice(SPOT_STEPS)
+            json = ["--json"] if spots_rng.random() < 0.5 else []
+            runner.run(options + ["spots", f"--step={step}", "--count=0"] + json)
         if number % 10 == 3:
             width, height = rng.randrange(2, 800), rng.randrange(1, 600)
             kind = rng.choice(["png", "ppm"])
