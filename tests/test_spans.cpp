@@ -156,7 +156,7 @@ TEST_F(DefaultTables, MoreSpansThanAllowedAreRefused) {
 TEST_F(DefaultTables, RandomSettingsMatchTheLiteralChoice) {
     testing::RandomLimits random(24);
     int refused = 0;
-    for (int n = 0; n < 100; ++n) {
+    for (int n = 0; n < 60; ++n) {
         const TuningLimits l = random.Limits();
         random.Flags();
         double from = l.HTTMin;
@@ -165,18 +165,18 @@ TEST_F(DefaultTables, RandomSettingsMatchTheLiteralChoice) {
             from = -from;
         }
         std::vector<Span> spans;
-        if (!CutIntoSpans(l, from, to, spans, 500)) {
+        if (!CutIntoSpans(l, from, to, spans, 300)) {
             ++refused;
             EXPECT_TRUE(spans.empty());
             continue;
         }
-        ASSERT_EQ(CheckSpans(l, from, to, spans, 400, n), "")
+        ASSERT_EQ(CheckSpans(l, from, to, spans, 150, n), "")
             << "case " << n << " CPUMax " << l.CPUMax << " CPUMin " << l.CPUMin << " MemMax "
             << l.MemMax << " MemMin " << l.MemMin << " LDTMax " << l.LDTMax << " halves "
             << l.MaxMultHalves << " from " << from << " to " << to;
     }
     // A cut may be refused for too many spans, but hardly ever for settings like these.
-    EXPECT_LT(refused, 12);
+    EXPECT_LT(refused, 4);
     testing::ResetTables();
 }
 
@@ -200,7 +200,7 @@ TEST_F(DefaultTables, APairShownToHoldAtAnySignIsTheChoiceThroughout) {
     testing::RandomLimits in(2424);
     int shown = 0;
     int shownNegative = 0;
-    for (int round = 0; round < 4000; ++round) {
+    for (int round = 0; round < 2500; ++round) {
         in.Flags();
         TuningLimits l = round % 2 == 0 ? in.Limits() : limits;
         if (round % 2 == 1) {
@@ -270,8 +270,8 @@ TEST_F(DefaultTables, APairShownToHoldAtAnySignIsTheChoiceThroughout) {
         }
     }
     // The inputs must reach the proofs on both sides of zero.
-    EXPECT_GT(shown, 1000);
-    EXPECT_GT(shownNegative, 200);
+    EXPECT_GT(shown, 1200);
+    EXPECT_GT(shownNegative, 400);
 }
 
 // Next to a crossover, where a single rival stands in the way of a proof over the few

@@ -289,8 +289,13 @@ bool OperatingPointChooser::BoundsOf(const Pair& pair, double low, double high,
     own.memMost = std::max(Abs(MemTerm(memLow)), Abs(MemTerm(memHigh)));
     own.most = ScoreOfTerms(cpuMost, own.memMost);
     // Where the range lies on one side of zero, the model of the scores' differences shows most
-    // pairs apart over long ranges, as in PairHolds.
-    own.modelled = limitsFinite_ && (low > 0 || high < 0);
+    // pairs apart over long ranges, as in PairHolds; here only where the HTT's size lies
+    // between 2^-1000 and 2^1000, so that no clock is subnormal or overflows and every rounding
+    // is relative (the sizes of the terms, below, need no such care).
+    const double nearest = low > 0 ? low : -high;
+    const double farthest = low > 0 ? high : -low;
+    own.modelled =
+        limitsFinite_ && (low > 0 || high < 0) && nearest >= 0x1p-1000 && farthest <= 0x1p1000;
     if (own.modelled) {
         own.model = ScoreModel(CPUMax_, MemMax_, cpuWindow_.Value(), memWindow_.Value());
         own.ownError = own.model.ErrorAnywhere(ownHalfStep, ownDivider, low, high);

@@ -10,6 +10,7 @@
 #include "extended/ArithmeticGuard.h"
 #include "extended/BitCast.h"
 #include "model/OperatingPointChooser.h"
+#include "model/Tables.h"
 #include "model/detail/Clocks.h"
 
 #include <algorithm>
@@ -59,21 +60,35 @@ constexpr std::uint64_t SettledOneByOne = 32;
 // clocks of a few GHz), and no wider, for a proof failing far from the ends.
 constexpr std::uint64_t FirstMargin = 16;
 constexpr std::uint64_t LastMargin = 16384;
+constexpr std::uint64_t OneBinade = std::uint64_t{1} << 52;
 // The narrowest piece against a single rival is the rest over this (see AgainstRival).
 constexpr std::uint64_t MostDivisor = 512;
-// The work (a choice at one HTT counts 1, a proof 4) allowed before the first span and then
-// for each span found, and in all: far more than spans take unless roundings alone decide
-// between two pairs over wide ranges (settings of no practical use), where the walk gives up
-// rather than run for minutes. A request for few spans is allowed less before its first.
+// The work allowed before the first span and then for each span found, and in all, in units
+// of about a choice at one HTT (a proof over a range counts by the pairs it may visit): far
+// more than spans take unless roundings alone decide between two pairs over wide ranges
+// (settings of no practical use), where the walk gives up rather than run for minutes; in all,
+// some seconds. A request for few spans is allowed less before its first.
 constexpr std::uint64_t BaseWork = std::uint64_t{1} << 22;
 constexpr std::uint64_t BaseWorkPerAllowedSpan = std::uint64_t{1} << 8;
-constexpr std::uint64_t WorkPerSpan = std::uint64_t{1} << 11;
+constexpr std::uint64_t WorkPerSpan = std::uint64_t{1} << 12;
 constexpr std::uint64_t MostWork = std::uint64_t{1} << 25;
+
+// What a proof over a range counts: a choice scores a few pairs, a proof looks at every pair
+// it may visit.
+std::uint64_t ProofWork(const TuningLimits& limits) {
+    std::uint64_t ratios = 0;
+    for (int k = 0; k < RatioCount; ++k) {
+        ratios += RatioEnabled[k] != 0 ? 1 : 0;
+    }
+    const auto halfSteps =
+        static_cast<std::uint64_t>(std::clamp(limits.MaxMultHalves, 0, MaxHalfSteps));
+    return 2 + ratios * halfSteps / 16;
+}
 
 class PairWalk {
   public:
     PairWalk(const TuningLimits& limits, std::int64_t last, std::size_t maxSpans)
-        : chooser_(limits), last_(last),
+        : chooser_(limits), last_(last), proofWork_(ProofWork(limits)),
           baseWork_(std::min<std::uint64_t>(BaseWork, BaseWorkPerAllowedSpan * (maxSpans + 1))) {}
 
     const OperatingPointChooser& Chooser() const { return chooser_; }
@@ -101,14 +116,14 @@ class PairWalk {
     }
 
     bool Proven(const Pair& pair, std::int64_t lo, std::int64_t hi) {
-        Charge(4);
+        Charge(proofWork_);
         const double low = HTTOf(lo);
         const double high = HTTOf(hi);
         return chooser_.PairHoldsAtAnySign(pair, low, high);
     }
 
     bool ProvenAgainstAllBut(const Pair& pair, std::int64_t lo, std::int64_t hi, Pair& rival) {
-        Charge(4);
+        Charge(proofWork_);
         return chooser_.PairHoldsAgainstAllBut(pair, HTTOf(lo), HTTOf(hi), rival);
     }
 
@@ -126,6 +141,7 @@ class PairWalk {
     OperatingPointChooser chooser_;
     std::int64_t last_;
     Pair hint_;
+    std::uint64_t proofWork_;
     std::uint64_t work_ = 0;
     std::uint64_t baseWork_;
     std::uint64_t spansSoFar_ = 0;
@@ -150,7 +166,7 @@ std::optional<std::int64_t> PairWalk::OneByOne(const Pair& pair, std::int64_t lo
 // A proof over the whole range fails mostly because a pair comes within the roundings of
 // `pair` at one end of it: next to the crossover where the run began or where it ends, no
 // proof separates the two scores, and only the choice at each double decides. So where the
-// whole fails, the widest middle that proves is sought with margins growing fourfold, and the
+// whole fails, the widest middle that proves is sought with margins growing thirty-twofold, and the
 // margins, short, are settled the same way; where no middle proves, the range is halved.
 std::optional<std::int64_t> PairWalk::FirstOther(const Pair& pair, std::int64_t lo,
                                                  std::int64_t hi) {
@@ -167,8 +183,11 @@ std::optional<std::int64_t> PairWalk::FirstOther(const Pair& pair, std::int64_t 
     if (Proven(pair, lo, hi)) {
         return std::nullopt;
     }
-    for (std::uint64_t margin = FirstMargin; margin <= LastMargin && margin <= width / 4;
-         margin *= 4) {
+    // Margins only where the range lies within about one binade: a wider one fails for its
+    // width (the bounds at its ends lie far apart), and its halves, split by keys, split it
+    // by the exponent.
+    for (std::uint64_t margin = FirstMargin;
+         width <= OneBinade && margin <= LastMargin && margin <= width / 4; margin *= 32) {
         if (Proven(pair, Above(lo, margin), Above(lo, width - margin))) {
             if (auto other = FirstOtherNearLow(pair, lo, Above(lo, margin - 1))) {
                 return other;

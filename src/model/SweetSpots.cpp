@@ -199,6 +199,14 @@ SpotsRefusal RankSweetSpots(const TuningLimits& limits, const std::vector<Span>&
                 continue;
             }
         }
+        // Spans as CutIntoSpans gives them; any other choice is passed over rather than read
+        // out of the tables' bounds.
+        const bool ratioKnown = span.RatioIndex >= 0 && span.RatioIndex < RatioCount &&
+                                span.CPUMult >= 0.5 && span.CPUMult <= MaxHalfSteps / 2;
+        if ((span.RatioIndex != NoIndex && !ratioKnown) || span.LDTIndex < NoIndex ||
+            span.LDTIndex >= LDTMultCount) {
+            continue;
+        }
         const Pair pair = span.RatioIndex == NoIndex
                               ? Pair{}
                               : Pair{static_cast<int>(span.CPUMult * 2), span.RatioIndex};

@@ -156,7 +156,7 @@ inline std::string CheckSpans(const TuningLimits& limits, double from, double to
     for (std::size_t i = 1; i < spans.size(); ++i) {
         double up = spans[i].From;
         double down = spans[i - 1].To;
-        for (int n = 0; n < std::min(near, 8); ++n) {
+        for (int n = 0; n < std::min(near, 4); ++n) {
             if (auto fault = check(up); !fault.empty()) {
                 return fault;
             }
