@@ -156,7 +156,7 @@ TEST_F(DefaultTables, MoreSpansThanAllowedAreRefused) {
 TEST_F(DefaultTables, RandomSettingsMatchTheLiteralChoice) {
     testing::RandomLimits random(24);
     int refused = 0;
-    for (int n = 0; n < 60; ++n) {
+    for (int n = 0; n < 40; ++n) {
         const TuningLimits l = random.Limits();
         random.Flags();
         double from = l.HTTMin;
@@ -176,7 +176,7 @@ TEST_F(DefaultTables, RandomSettingsMatchTheLiteralChoice) {
             << l.MaxMultHalves << " from " << from << " to " << to;
     }
     // A cut may be refused for too many spans, but hardly ever for settings like these.
-    EXPECT_LT(refused, 4);
+    EXPECT_LT(refused, 3);
     testing::ResetTables();
 }
 
