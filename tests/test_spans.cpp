@@ -8,6 +8,7 @@
 #include "support/SpanCheck.h"
 
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <gtest/gtest.h>
 #include <limits>
@@ -150,6 +151,9 @@ TEST_F(DefaultTables, MoreSpansThanAllowedAreRefused) {
     EXPECT_EQ(spans.size(), all.size());
     EXPECT_FALSE(CutIntoSpans(limits, limits.HTTMin, limits.HTTMax, spans, all.size() - 1));
     EXPECT_TRUE(spans.empty());
+    EXPECT_FALSE(CutIntoSpans(limits, limits.HTTMin, limits.HTTMax, spans, 0));
+    EXPECT_TRUE(CutIntoSpans(limits, limits.HTTMin, limits.HTTMax, spans, SIZE_MAX));
+    EXPECT_EQ(spans.size(), all.size());
 }
 
 // Random settings, flag sets and ranges, each cut checked against the literal choice.

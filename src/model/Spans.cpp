@@ -89,7 +89,9 @@ class PairWalk {
   public:
     PairWalk(const TuningLimits& limits, std::int64_t last, std::size_t maxSpans)
         : chooser_(limits), last_(last), proofWork_(ProofWork(limits)),
-          baseWork_(std::min<std::uint64_t>(BaseWork, BaseWorkPerAllowedSpan * (maxSpans + 1))) {}
+          baseWork_(maxSpans >= BaseWork / BaseWorkPerAllowedSpan
+                        ? BaseWork
+                        : BaseWorkPerAllowedSpan * (static_cast<std::uint64_t>(maxSpans) + 1)) {}
 
     const OperatingPointChooser& Chooser() const { return chooser_; }
     bool OutOfWork() const { return outOfWork_; }
