@@ -1,11 +1,13 @@
 #include "gui/MainForm.h"
 
 #include "form/Layout.h"
+#include "form/SpotList.h"
 #include "form/Texts.h"
 #include "gui/Accessibility.h"
 #include "gui/Fonts.h"
 #include "gui/Locale.h"
 #include "gui/MoreOptForm.h"
+#include "gui/SpotsForm.h"
 #include "text/Readout.h"
 
 #include <QAction>
@@ -182,6 +184,12 @@ TfrmMain::TfrmMain(QWidget* parent) : QWidget(parent) {
 }
 
 TfrmMain::~TfrmMain() {
+    // The toolkit hides this window and its own windows only once this object's parts are
+    // gone; the focus changes and announcements that causes must not reach them then.
+    disconnect(qApp, &QApplication::focusChanged, this, &TfrmMain::FieldLeft);
+    if (SpotsForm != nullptr) {
+        SpotsForm->disconnect(this);
+    }
     if (frmMain == this) {
         frmMain = nullptr;
     }
@@ -256,6 +264,8 @@ void TfrmMain::FormCreate() {
     OptionsForm = new TfrmMoreOptions(this);
     // Every change of a box in the options window redraws the chart, its flag already written.
     connect(OptionsForm, &TfrmMoreOptions::EnabledSetsChanged, this, &TfrmMain::Redraw);
+    SpotsForm = new TfrmSweetSpots(this);
+    connect(SpotsForm, &TfrmSweetSpots::CursorChanged, this, &TfrmMain::SpotCursorChanged);
 
     // Centred on the screen when first shown.
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
@@ -308,6 +318,11 @@ bool TfrmMain::event(QEvent* event) {
 void TfrmMain::Redraw() {
     Form.Redraw();
     EnableChartActions();
+    // The list follows the settings and the enabled sets; its cursor line follows the chart's
+    // width too (SpotCursorChanged).
+    if (SpotsForm != nullptr && SpotsForm->isVisible()) {
+        SpotsForm->Follow(Limits);
+    }
     update(Image1->geometry());
 }
 
@@ -328,19 +343,59 @@ void TfrmMain::FormPaint() {
     QImage image = ChartView();
     image.setDevicePixelRatio(chartScale_);
     painter.drawImage(area.topLeft(), image);
+    // The selected spot's cursor line, one device pixel wide across the chart's height, over
+    // the picture on the screen only.
+    if (spotCursor_) {
+        painter.fillRect(QRectF(area.left() + qreal(*spotCursor_) / chartScale_, area.top(),
+                                1 / chartScale_, qreal(ChartBitmap.Height()) / chartScale_),
+                         QColor::fromRgb(PixelFromColor(form::SpotCursorColour)));
+    }
 }
 
 void TfrmMain::Image1MouseMove(std::int64_t X, std::int64_t /*Y*/) {
-    const std::optional<ReadoutTexts> texts = Form.ReadoutAt(X, separator_);
-    if (!texts) {
-        return;
+    // The mouse takes the readout back from a selected spot, and its cursor line goes.
+    if (SpotsForm != nullptr) {
+        SpotsForm->HideCursor();
     }
+    const std::optional<ReadoutTexts> texts = Form.ReadoutAt(X, separator_);
+    if (texts) {
+        ShowReadout(*texts);
+    }
+}
+
+void TfrmMain::ShowReadout(const ReadoutTexts& texts) {
     for (auto [label, text] :
-         {std::pair{lblHTT, &texts->lblHTT}, std::pair{lblLDT, &texts->lblLDT},
-          std::pair{lblCPU, &texts->lblCPU}, std::pair{lblMem, &texts->lblMem}}) {
+         {std::pair{lblHTT, &texts.lblHTT}, std::pair{lblLDT, &texts.lblLDT},
+          std::pair{lblCPU, &texts.lblCPU}, std::pair{lblMem, &texts.lblMem}}) {
         label->setText(QString::fromStdString(*text));
         label->adjustSize();
     }
+}
+
+// The spot selected in the sweet spots window (or none) after a choice of a row, an update of
+// the list or a redraw: its column on the chart as it is now, and its clocks in the readout.
+void TfrmMain::SpotCursorChanged() {
+    const std::optional<double> HTT = SpotsForm->List.CursorHTT();
+    std::optional<std::int64_t> column;
+    if (HTT && Form.ChartDrawn()) {
+        column = form::ColumnOfHTT(Limits, *HTT, ChartBitmap.Width());
+    }
+    if (column != spotCursor_) {
+        spotCursor_ = column;
+        update(Image1->geometry());
+    }
+    if (const std::optional<ReadoutTexts> texts = SpotsForm->List.CursorReadout(separator_)) {
+        ShowReadout(*texts);
+    }
+}
+
+void TfrmMain::ShowSweetSpots() {
+    if (!SpotsForm->isVisible()) {
+        SpotsForm->Follow(Limits);
+    }
+    SpotsForm->show();
+    SpotsForm->raise();
+    SpotsForm->activateWindow();
 }
 
 bool TfrmMain::ConfigChanged() {
@@ -411,9 +466,8 @@ void TfrmMain::BuildChartMenu() {
     // button), as the chart area itself takes no focus.
     // The copy and save actions take the platform's own keys for copying and saving (Ctrl+C
     // and Ctrl+S, and whatever else the desktop binds to them); Copy table has its shortcut.
-    const auto makeAction = [this](form::ChartAction which, const QList<QKeySequence>& keys,
-                                   void (TfrmMain::*slot)()) {
-        const form::ChartActionInfo& info = form::InfoOf(which);
+    const auto makeAction = [this](const form::ChartActionInfo& info,
+                                   const QList<QKeySequence>& keys, void (TfrmMain::*slot)()) {
         auto* action = new QAction(QString::fromUtf8(info.text), this);
         action->setObjectName(QString::fromLatin1(info.name));
         action->setShortcuts(keys);
@@ -424,16 +478,21 @@ void TfrmMain::BuildChartMenu() {
         addAction(action);
         return action;
     };
-    actCopyChart = makeAction(form::ChartAction::CopyChart,
+    actCopyChart = makeAction(form::InfoOf(form::ChartAction::CopyChart),
                               QKeySequence::keyBindings(QKeySequence::Copy), &TfrmMain::CopyChart);
     actSaveChart =
-        makeAction(form::ChartAction::SaveChart, QKeySequence::keyBindings(QKeySequence::Save),
-                   &TfrmMain::SaveChartAs);
-    actCopyTable = makeAction(
-        form::ChartAction::CopyTable,
-        {QKeySequence(QString::fromLatin1(form::InfoOf(form::ChartAction::CopyTable).shortcut.text),
-                      QKeySequence::PortableText)},
-        &TfrmMain::CopyTable);
+        makeAction(form::InfoOf(form::ChartAction::SaveChart),
+                   QKeySequence::keyBindings(QKeySequence::Save), &TfrmMain::SaveChartAs);
+    const auto keysOf = [](const form::ChartActionInfo& info) {
+        return QList<QKeySequence>{
+            QKeySequence(QString::fromLatin1(info.shortcut.text), QKeySequence::PortableText)};
+    };
+    actCopyTable =
+        makeAction(form::InfoOf(form::ChartAction::CopyTable),
+                   keysOf(form::InfoOf(form::ChartAction::CopyTable)), &TfrmMain::CopyTable);
+    // Always enabled: the list needs no drawn chart.
+    actSweetSpots =
+        makeAction(form::SpotsAction, keysOf(form::SpotsAction), &TfrmMain::ShowSweetSpots);
 
     ChartMenu = new QMenu(QString::fromUtf8(form::ChartMenuTitle), this);
     ChartMenu->setObjectName(QString::fromLatin1(form::ChartMenuName));
@@ -444,6 +503,8 @@ void TfrmMain::BuildChartMenu() {
     ChartMenu->addAction(actSaveChart);
     ChartMenu->addSeparator();
     ChartMenu->addAction(actCopyTable);
+    ChartMenu->addSeparator();
+    ChartMenu->addAction(actSweetSpots);
 
     Image1->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(Image1, &QWidget::customContextMenuRequested, this,
@@ -556,6 +617,11 @@ void TfrmMain::TakeLocale() {
 void TfrmMain::changeEvent(QEvent* event) {
     if (event->type() == QEvent::LocaleChange) {
         TakeLocale();
+        // A selected spot's readout takes the new separator too, whichever window hears of
+        // the change first.
+        if (SpotsForm != nullptr) {
+            SpotCursorChanged();
+        }
     }
     QWidget::changeEvent(event);
 }

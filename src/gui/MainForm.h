@@ -15,6 +15,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 
 class QAction;
@@ -26,6 +27,7 @@ class QMenu;
 class QMouseEvent;
 class QPushButton;
 class TfrmMoreOptions;
+class TfrmSweetSpots;
 
 class TfrmMain : public QWidget {
     Q_OBJECT
@@ -80,13 +82,18 @@ class TfrmMain : public QWidget {
     ratiowise::Raster& ChartBitmap = Form.Chart();
     // The options window, created hidden with this window as its owner.
     TfrmMoreOptions* OptionsForm = nullptr;
+    // The sweet spots window, created hidden with this window as its owner and shown by
+    // actSweetSpots. While it is shown its list follows every redraw, and its selected spot is
+    // marked by a thin cursor line over the chart and shown in the readout.
+    TfrmSweetSpots* SpotsForm = nullptr;
 
     // Keeping and sharing the chart: the chart area's context menu, and the same actions on
     // the window's shortcuts. None of them changes the settings or the chart.
     QMenu* ChartMenu = nullptr;
-    QAction* actCopyChart = nullptr; // Ctrl+C: the raster to the clipboard as an image
-    QAction* actSaveChart = nullptr; // Ctrl+S: the raster into a PNG file
-    QAction* actCopyTable = nullptr; // Ctrl+Shift+C: the table of the chart's columns as CSV
+    QAction* actCopyChart = nullptr;  // Ctrl+C: the raster to the clipboard as an image
+    QAction* actSaveChart = nullptr;  // Ctrl+S: the raster into a PNG file
+    QAction* actCopyTable = nullptr;  // Ctrl+Shift+C: the table of the chart's columns as CSV
+    QAction* actSweetSpots = nullptr; // Ctrl+Shift+P: shows the sweet spots window
     // Asks where to save the chart; an empty text when the user cancels. A file dialog by
     // default; tests put their own answer here.
     std::function<QString()> AskSavePath;
@@ -117,6 +124,13 @@ class TfrmMain : public QWidget {
     // The CSV table of the chart's columns (as ratiowise-cli table prints it for the chart's
     // width and these settings) to the clipboard as text.
     void CopyTable();
+    // Shows the sweet spots window (the one window, made once), its list for the settings in
+    // use, and brings it to the front.
+    void ShowSweetSpots();
+    // The chart column (device pixels) of the cursor line that marks the selected spot, or
+    // none. The line is drawn over the chart on the screen only: ChartBitmap, Copy chart and
+    // Save chart as never hold it.
+    std::optional<std::int64_t> SpotCursorColumn() const { return spotCursor_; }
 
     // The fields in the order the settings pass reads them (and the tab order).
     const std::array<QLineEdit*, ratiowise::FieldCount>& ConfigFields() const { return fields_; }
@@ -151,10 +165,13 @@ class TfrmMain : public QWidget {
     void FieldLeft(QWidget* old, QWidget* now);
     QPointF ChartAreaPosition(const QMouseEvent& event) const;
     void ChartAreaMouseMove(QPointF pos);
+    void ShowReadout(const ratiowise::ReadoutTexts& texts);
+    void SpotCursorChanged();
 
     std::array<QLineEdit*, ratiowise::FieldCount> fields_{};
     std::string separator_ = ".";
     qreal chartScale_ = 1;
+    std::optional<std::int64_t> spotCursor_;
     // Set when a mouse press moved the focus out of a field and the pass showed an error box:
     // the box has taken that click, so its press is not delivered afterwards.
     bool swallowPress_ = false;

@@ -1,9 +1,11 @@
 #include "win/MainForm.h"
 
+#include "form/SpotList.h"
 #include "form/Texts.h"
 #include "win/Controls.h"
 #include "win/MoreOptForm.h"
 #include "win/Resource.h"
+#include "win/SpotsForm.h"
 #include "winsys/Locale.h"
 #include "winsys/PngEncoder.h"
 #include "winsys/Utf.h"
@@ -127,17 +129,22 @@ std::vector<int> SettingsPanelOrder() {
 constexpr WORD ChartActionCommands[form::ChartActionCount] = {IDM_COPYCHART, IDM_SAVECHART,
                                                               IDM_COPYTABLE};
 
-// The accelerator table of the chart's actions.
+ACCEL AcceleratorOf(const form::Shortcut& shortcut, WORD command) {
+    BYTE flags = FVIRTKEY;
+    flags |= shortcut.control ? FCONTROL : 0;
+    flags |= shortcut.shift ? FSHIFT : 0;
+    return ACCEL{flags, static_cast<WORD>(shortcut.key), command};
+}
+
+// The accelerator table of the chart's actions and of the sweet spots window.
 HACCEL MakeAccelerators() {
-    ACCEL keys[form::ChartActionCount];
+    ACCEL keys[form::ChartActionCount + 1];
     for (int a = 0; a < form::ChartActionCount; ++a) {
-        const form::Shortcut& shortcut = form::ChartActions[static_cast<std::size_t>(a)].shortcut;
-        BYTE flags = FVIRTKEY;
-        flags |= shortcut.control ? FCONTROL : 0;
-        flags |= shortcut.shift ? FSHIFT : 0;
-        keys[a] = ACCEL{flags, static_cast<WORD>(shortcut.key), ChartActionCommands[a]};
+        keys[a] = AcceleratorOf(form::ChartActions[static_cast<std::size_t>(a)].shortcut,
+                                ChartActionCommands[a]);
     }
-    return CreateAcceleratorTableW(keys, form::ChartActionCount);
+    keys[form::ChartActionCount] = AcceleratorOf(form::SpotsAction.shortcut, IDM_SWEETSPOTS);
+    return CreateAcceleratorTableW(keys, form::ChartActionCount + 1);
 }
 
 void RegisterClasses(HINSTANCE instance, WNDPROC mainProc, WNDPROC chartProc) {
@@ -219,6 +226,7 @@ TfrmMain::TfrmMain(HINSTANCE instance) : instance_(instance) {
 }
 
 TfrmMain::~TfrmMain() {
+    SpotsForm.reset();
     OptionsForm.reset();
     if (Handle != nullptr) {
         DestroyWindow(Handle);
@@ -420,6 +428,8 @@ void TfrmMain::FormCreate() {
     OptionsForm = std::make_unique<TfrmMoreOptions>(instance_, Handle, separator_);
     // Every change of a box in the options window redraws the chart, its flag already written.
     OptionsForm->EnabledSetsChanged = [this] { Redraw(); };
+    SpotsForm = std::make_unique<TfrmSweetSpots>(instance_, Handle, Limits, separator_);
+    SpotsForm->CursorChanged = [this] { SpotsCursorChanged(); };
 }
 
 void TfrmMain::Show(int showCommand) {
@@ -455,6 +465,11 @@ void TfrmMain::FormResize() {
 void TfrmMain::Redraw() {
     // A chart needs two columns at least; a narrower area shows plain silver and costs nothing.
     Form.Redraw();
+    // The sweet spots follow every redraw (a shown list at once); its selection may move the
+    // cursor line before the chart is painted.
+    if (SpotsForm != nullptr) {
+        SpotsForm->SettingsChanged();
+    }
     if (Image1 != nullptr) {
         InvalidateRect(Image1, nullptr, FALSE);
         UpdateWindow(Image1);
@@ -463,7 +478,8 @@ void TfrmMain::Redraw() {
 
 // Copies the last rendered chart onto the chart area, one bitmap pixel to one device pixel,
 // straight from the raster: its words are the 32-bit pixels of a top-down device-independent
-// bitmap.
+// bitmap. A selected sweet spot's cursor line goes over it on the screen only: the raster, and
+// so what Copy chart and Save chart take, stays the chart.
 void TfrmMain::FormPaint(HDC dc) {
     RECT area;
     GetClientRect(Image1, &area);
@@ -482,6 +498,19 @@ void TfrmMain::FormPaint(HDC dc) {
     info.bmiHeader.biCompression = BI_RGB;
     StretchDIBits(dc, 0, 0, ChartBitmap.Width(), ChartBitmap.Height(), 0, 0, ChartBitmap.Width(),
                   ChartBitmap.Height(), ChartBitmap.Pixels(), &info, DIB_RGB_COLORS, SRCCOPY);
+    const std::optional<double> cursor =
+        SpotsForm != nullptr ? SpotsForm->List.CursorHTT() : std::nullopt;
+    if (cursor) {
+        // One device column, the chart's column nearest that HTT, as high as the chart.
+        if (const std::optional<std::int64_t> column =
+                form::ColumnOfHTT(Limits, *cursor, ChartBitmap.Width())) {
+            RECT line{static_cast<LONG>(*column), 0, static_cast<LONG>(*column + 1),
+                      ChartBitmap.Height()};
+            HBRUSH brush = CreateSolidBrush(form::SpotCursorColour);
+            FillRect(dc, &line, brush);
+            DeleteObject(brush);
+        }
+    }
 }
 
 void TfrmMain::Image1MouseMove(int X, int /*Y*/) {
@@ -489,9 +518,18 @@ void TfrmMain::Image1MouseMove(int X, int /*Y*/) {
     if (!texts) {
         return; // no column mapping for an area this narrow
     }
+    // The mouse takes the readout back from a selected spot, and its line goes.
+    if (SpotsForm != nullptr && SpotsForm->List.CursorHTT()) {
+        SpotsForm->List.HideCursor();
+        InvalidateRect(Image1, nullptr, FALSE);
+    }
+    ShowReadout(*texts);
+}
+
+void TfrmMain::ShowReadout(const ReadoutTexts& texts) {
     for (auto [label, text] :
-         {std::pair{lblHTT, &texts->lblHTT}, std::pair{lblLDT, &texts->lblLDT},
-          std::pair{lblCPU, &texts->lblCPU}, std::pair{lblMem, &texts->lblMem}}) {
+         {std::pair{lblHTT, &texts.lblHTT}, std::pair{lblLDT, &texts.lblLDT},
+          std::pair{lblCPU, &texts.lblCPU}, std::pair{lblMem, &texts.lblMem}}) {
         // A move within one column, or a vertical one, gives the same text: the label is
         // neither rewritten nor sized again, which would only repaint it.
         if (ControlText(label) == *text) {
@@ -535,8 +573,16 @@ void TfrmMain::ShowError(const std::string& message) {
     if (optionsEnabled) {
         EnableWindow(options, FALSE);
     }
+    HWND spots = SpotsForm != nullptr ? SpotsForm->Handle : nullptr;
+    const bool spotsEnabled = spots != nullptr && IsWindowEnabled(spots);
+    if (spotsEnabled) {
+        EnableWindow(spots, FALSE);
+    }
     MessageBoxW(Handle, winsys::WideFromUtf8(message).c_str(), Text(form::ErrorCaption).c_str(),
                 MB_OK);
+    if (spotsEnabled) {
+        EnableWindow(spots, TRUE);
+    }
     if (optionsEnabled) {
         EnableWindow(options, TRUE);
     }
@@ -589,6 +635,11 @@ void TfrmMain::ShowChartMenu(LPARAM screenPoint) {
         const std::wstring text = Text(info.text) + L"\t" + Text(info.shortcut.text);
         AppendMenuW(menu, MF_STRING | state, ChartActionCommands[a], text.c_str());
     }
+    // Below the chart's actions, always enabled: the list of the HTTs to set.
+    AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
+    const std::wstring spots =
+        Text(form::SpotsAction.text) + L"\t" + Text(form::SpotsAction.shortcut.text);
+    AppendMenuW(menu, MF_STRING | MF_ENABLED, IDM_SWEETSPOTS, spots.c_str());
     TrackPopupMenuEx(menu, TPM_LEFTALIGN | TPM_TOPALIGN | TPM_RIGHTBUTTON, at.x, at.y, Handle,
                      nullptr);
     DestroyMenu(menu);
@@ -678,10 +729,31 @@ void TfrmMain::CopyTable() {
                    GlobalCopy(wide.c_str(), (wide.size() + 1) * sizeof(wchar_t)));
 }
 
+void TfrmMain::SweetSpots() {
+    if (SpotsForm != nullptr) {
+        SpotsForm->Open();
+    }
+}
+
+void TfrmMain::SpotsCursorChanged() {
+    if (SpotsForm == nullptr) {
+        return;
+    }
+    if (const std::optional<ReadoutTexts> texts = SpotsForm->List.CursorReadout(separator_)) {
+        ShowReadout(*texts);
+    }
+    if (Image1 != nullptr) {
+        InvalidateRect(Image1, nullptr, FALSE);
+    }
+}
+
 void TfrmMain::TakeLocale() {
     separator_ = winsys::UserDecimalSeparator();
     if (OptionsForm != nullptr) {
         OptionsForm->CaptionLDTMults(separator_);
+    }
+    if (SpotsForm != nullptr) {
+        SpotsForm->SetSeparator(separator_);
     }
 }
 
@@ -716,6 +788,9 @@ bool TfrmMain::PreTranslateMessage(MSG& message) {
     }
     if (OptionsForm != nullptr && root == OptionsForm->Handle) {
         return IsDialogMessageW(root, &message) != FALSE;
+    }
+    if (SpotsForm != nullptr && root == SpotsForm->Handle) {
+        return SpotsForm->PreTranslateMessage(message);
     }
     return false;
 }
@@ -769,6 +844,9 @@ LRESULT TfrmMain::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
             return 0;
         case IDM_COPYTABLE:
             CopyTable();
+            return 0;
+        case IDM_SWEETSPOTS:
+            SweetSpots();
             return 0;
         default:
             if (reinterpret_cast<HWND>(lParam) == Button1 && HIWORD(wParam) == BN_CLICKED) {

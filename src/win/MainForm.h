@@ -8,6 +8,7 @@
 #include "form/Layout.h"
 #include "form/MainWindow.h"
 #include "model/FrequencyModel.h"
+#include "text/Readout.h"
 #include "text/Settings.h"
 
 #include <windows.h>
@@ -17,6 +18,7 @@
 #include <string>
 
 class TfrmMoreOptions;
+class TfrmSweetSpots;
 
 class TfrmMain {
   public:
@@ -30,7 +32,8 @@ class TfrmMain {
     // Shows the window centred on its screen.
     void Show(int showCommand);
     // Gives the window's keyboard interface a message before it is dispatched: the shortcuts,
-    // and Tab, Shift+Tab and Space in both windows. True when the message has been handled.
+    // Tab, Shift+Tab and Space in this window and the options window, and the sweet spots
+    // window's keys. True when the message has been handled.
     bool PreTranslateMessage(MSG& message);
 
     HWND Handle = nullptr;
@@ -81,6 +84,8 @@ class TfrmMain {
     ratiowise::Raster& ChartBitmap = Form.Chart();
     // The options window, created hidden with this window as its owner.
     std::unique_ptr<TfrmMoreOptions> OptionsForm;
+    // The sweet spots window, created hidden with this window as its owner.
+    std::unique_ptr<TfrmSweetSpots> SpotsForm;
 
     // Handlers.
     void FormCreate();
@@ -102,7 +107,11 @@ class TfrmMain {
     // Writes the chart as PNG into `path` through a temporary file in the same folder; on
     // failure shows one error box naming the file and the reason and leaves no file behind.
     bool SaveChart(const std::wstring& path);
-    void CopyTable(); // Ctrl+Shift+C: the CSV table of the chart's columns as text
+    void CopyTable();  // Ctrl+Shift+C: the CSV table of the chart's columns as text
+    void SweetSpots(); // Ctrl+Shift+P: opens the sweet spots window
+    // The sweet spots window's cursor changed: while a selected spot's cursor is shown the
+    // readout shows that spot and a thin line marks its HTT over the chart.
+    void SpotsCursorChanged();
 
   private:
     static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
@@ -119,6 +128,7 @@ class TfrmMain {
     void PlaceControls();
     void AlignControls();
     void SizeLabel(int index);
+    void ShowReadout(const ratiowise::ReadoutTexts& texts);
     void ShowChartMenu(LPARAM screenPoint);
     bool FieldOwnsCopy(const MSG& message) const;
     void ShowError(const std::string& message);

@@ -5,6 +5,7 @@ on $DISPLAY. Every wait is bounded; the first failed check ends the run with sta
 """
 
 import argparse
+import csv
 import json
 import subprocess
 import sys
@@ -122,10 +123,14 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--scale", type=int, required=True)
     parser.add_argument("--columns", required=True)
+    parser.add_argument("--spots", required=True)
     args = parser.parse_args()
     scale = args.scale
     with open(args.columns, encoding="utf-8") as f:
         columns = [json.loads(line) for line in f]
+    with open(args.spots, encoding="utf-8", newline="") as f:
+        spot_rows = [[row["Rank"], row["HTT to set"], row["CPU (readout)"],
+                      row["Mem (readout)"], row["LDT (readout)"]] for row in csv.DictReader(f)]
 
     app = wait_for("the application Ratiowise on the accessibility bus", find_app, 30)
     window = wait_for("a window titled Ratiowise", lambda: top_level(app, "Ratiowise"))
@@ -243,10 +248,60 @@ def main():
         check(box.getState().contains(pyatspi.STATE_FOCUSABLE), box.name + " not focusable")
         check(box.description != "", box.name + " has no description")
 
+    # The sweet spots window from the keyboard: Ctrl+Shift+P in a field opens it. Its step
+    # field is named and labelled by its caption; Tab runs from it to the list, whose rows are
+    # the command line's spots; the row chosen there shows its clocks in the readout.
+    click_on(fields[0], to_screen)
+    wait_for("the focus back in the first field",
+             lambda: focused(route_nodes) is not None and
+             focused(route_nodes).name == FIELDS[0])
+    xdotool("key", "ctrl+shift+p")
+    spots = wait_for("a window titled Sweet spots", lambda: top_level(app, "Sweet spots"))
+    steps = wait_for("the step field", lambda: descendants(
+        spots, lambda n: role(n) in ("text", "entry")) or None)
+    check([n.name for n in steps] == ["Step (MHz)"], "step fields: %s" % [n.name for n in steps])
+    step = steps[0]
+    check(step.queryText().getText(0, -1) == "1", "the step field holds '%s'"
+          % step.queryText().getText(0, -1))
+    labels = [t.name for r in step.getRelationSet()
+              if r.getRelationType() == pyatspi.RELATION_LABELLED_BY
+              for t in (r.getTarget(i) for i in range(r.getNTargets()))]
+    check(labels == ["Step (MHz)"], "the step field is labelled by %s" % labels)
+    lists = descendants(spots, lambda n: n.name == "Sweet spots" and role(n) != "frame")
+    check(len(lists) == 1, "%d lists named Sweet spots" % len(lists))
+    spot_list = lists[0]
+    table = spot_list.queryTable()
+    headers = [table.getColumnDescription(c) or table.getColumnHeader(c).name
+               for c in range(table.nColumns)]
+    check(headers == ["Rank", "HTT", "CPU", "Memory", "LDT"], "list columns: %s" % headers)
+    shown = [[table.getAccessibleAt(r, c).name for c in range(table.nColumns)]
+             for r in range(table.nRows)]
+    check(shown == spot_rows, "the list's rows %s are not ratiowise-cli spots' %s"
+          % (shown, spot_rows))
+
+    wait_for("the focus in the step field", lambda: has_state(step, pyatspi.STATE_FOCUSED), 5)
+    xdotool("key", "Tab")
+    wait_for("the focus in the list", lambda: has_state(spot_list, pyatspi.STATE_FOCUSED) or
+             any(has_state(table.getAccessibleAt(r, c), pyatspi.STATE_FOCUSED)
+                 for r in range(table.nRows) for c in range(table.nColumns)), 5)
+    # Coming into the list chooses its first row; Down the next one.
+    for row in range(min(2, len(spot_rows))):
+        if row > 0:
+            xdotool("key", "Down")
+        for description, prefix, column in (
+                ("CPU clock and multiplier under the cursor", "CPU = ", 2),
+                ("Memory clock and ratio under the cursor", "Mem = ", 3),
+                ("LDT clock and multiplier under the cursor", "LDT = ", 4)):
+            label = readout[description]
+            text = prefix + spot_rows[row][column]
+            wait_for("'%s' at row %d to read '%s' (it reads '%s')"
+                     % (description, row + 1, text, fresh(label).name),
+                     lambda label=label, text=text: fresh(label).name == text, 5)
+
     first = FIELDS[0]
     print("accessibility: window, %d fields (the first announced as '%s', role %s), readout, "
-          "chart, mouse columns, Tab route and options window as expected"
-          % (len(fields), first, role(fields[0])))
+          "chart, mouse columns, Tab route, options window and sweet spots (%d rows, list role "
+          "%s) as expected" % (len(fields), first, role(fields[0]), len(shown), role(spot_list)))
 
 
 if __name__ == "__main__":

@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # The real program as a screen reader meets it: an X server, a session bus and the desktop's
 # accessibility bus of their own, the program on a screen scaled to 200 %, and a pyatspi client
-# (accessibility.py) that reads the window, the twelve fields, the readout, the chart and the
-# options window through AT-SPI, follows the keyboard focus, and checks that the readout under
-# the mouse is the chart's own column at device pixels. Before that, a screenshot shows the
+# (accessibility.py) that reads the window, the twelve fields, the readout, the chart, the
+# options window and the sweet spots window through AT-SPI, follows the keyboard focus, and
+# checks that the readout under the mouse is the chart's own column at device pixels. Before that, a screenshot shows the
 # chart area filled, device pixel for device pixel, with the chart that the command line draws
 # at the scaled size.
 #
@@ -70,5 +70,9 @@ done
 # The readout texts of every column of a chart as wide as the scaled chart area.
 "$cli" table --width 1118 --json >"$work/columns.json" || fail "ratiowise-cli table"
 
-timeout 60 "$python" "$here/accessibility.py" --scale 2 --columns "$work/columns.json" ||
+# Every sweet spot of the settings, as the sweet spots window lists them.
+"$cli" spots --count 0 >"$work/spots.csv" || fail "ratiowise-cli spots"
+
+timeout 60 "$python" "$here/accessibility.py" --scale 2 --columns "$work/columns.json" \
+    --spots "$work/spots.csv" ||
     fail "accessibility checks"

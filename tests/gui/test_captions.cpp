@@ -5,7 +5,9 @@
 // the screen's own scale and once at 200 %.
 #include "gui/MainForm.h"
 #include "gui/MoreOptForm.h"
+#include "gui/SpotsForm.h"
 #include "model/FrequencyModel.h"
+#include "text/SpotTexts.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -252,6 +254,19 @@ class CaptionTest : public QObject {
         window->Button1->click();
         QVERIFY(QTest::qWaitForWindowExposed(window->OptionsForm));
         CheckAll(window->OptionsForm, 2 + RatioCount + LDTMultCount);
+    }
+
+    // The step's caption and the status line of the sweet spots window, the status showing
+    // its longest message (a grid too fine for the range).
+    void spotsWindowCaptionsAreWhole() {
+        window->ShowSweetSpots();
+        QVERIFY(QTest::qWaitForWindowExposed(window->SpotsForm));
+        window->SpotsForm->editStep->setText(QStringLiteral("0.000001"));
+        window->SpotsForm->editStepExit();
+        QCOMPARE(window->SpotsForm->lblSpotsStatus->text(),
+                 QString::fromStdString(
+                     ratiowise::SpotsRefusalMessage(ratiowise::SpotsRefusal::TooManyGridValues)));
+        CheckAll(window->SpotsForm, 2);
     }
 
     // The faces resolved are proportional, not a fixed-pitch stand-in.

@@ -150,8 +150,9 @@ class ChartMenuTest : public QObject {
         QLocale::setDefault(QLocale::c());
     }
 
-    // The context menu of the chart area holds the three commands, named for assistive
-    // technology with their shortcuts; opening and closing it applies nothing.
+    // The context menu of the chart area holds the three commands and, after a separator, the
+    // sweet spots window, named for assistive technology with their shortcuts; opening and
+    // closing it applies nothing.
     void contextMenuAndNames() {
         TypeWithoutApplying(window->editCPUMin, QStringLiteral("abc"));
         const int redraws = window->RedrawCount();
@@ -168,9 +169,11 @@ class ChartMenuTest : public QObject {
             QString name;
             QString keys;
         };
-        const Item items[] = {{QStringLiteral("Copy chart"), QStringLiteral("Ctrl+C")},
-                              {QStringLiteral("Save chart as\u2026"), QStringLiteral("Ctrl+S")},
-                              {QStringLiteral("Copy table"), QStringLiteral("Ctrl+Shift+C")}};
+        const Item items[] = {
+            {QStringLiteral("Copy chart"), QStringLiteral("Ctrl+C")},
+            {QStringLiteral("Save chart as\u2026"), QStringLiteral("Ctrl+S")},
+            {QStringLiteral("Copy table"), QStringLiteral("Ctrl+Shift+C")},
+            {QStringLiteral("Sweet spots\u2026"), QStringLiteral("Ctrl+Shift+P")}};
         QStringList names;
         QStringList keys;
         for (int k = 0; k < menu->childCount(); ++k) {
@@ -180,8 +183,8 @@ class ChartMenuTest : public QObject {
                 keys << item->text(QAccessible::Accelerator);
             }
         }
-        QCOMPARE(names.size(), 3);
-        for (int k = 0; k < 3; ++k) {
+        QCOMPARE(names.size(), 4);
+        for (int k = 0; k < 4; ++k) {
             QCOMPARE(names[k], items[k].name);
             QCOMPARE(keys[k], items[k].keys);
         }
@@ -389,13 +392,16 @@ class ChartMenuTest : public QObject {
         QVERIFY(boxes->seen.isEmpty());
     }
 
-    // A chart area too narrow to draw shows silver: there is nothing to copy or save.
+    // A chart area too narrow to draw shows silver: there is nothing to copy or save (the
+    // sweet spots window needs no chart and stays at hand).
     void narrowChartAreaHasNothingToShare() {
         window->resize(130, 300);
         QTRY_COMPARE(window->ChartBitmap.Width(), 1);
         for (QAction* action : window->ChartMenu->actions()) {
-            QVERIFY(action->isSeparator() || !action->isEnabled());
+            QVERIFY(action->isSeparator() || action == window->actSweetSpots ||
+                    !action->isEnabled());
         }
+        QVERIFY(window->actSweetSpots->isEnabled());
         AnswerSavePath(PathIn("narrow.png"));
         FocusField(window->editCPUMin);
         Press(Qt::Key_C, Qt::ControlModifier);

@@ -388,11 +388,12 @@ done
 [[ "$(xclip -selection clipboard -o 2>/dev/null || true)" == 2200 ]] ||
     fail "Ctrl+C in the CPU minimum with its text selected did not copy '2200'"
 
-# The chart's context menu: a right click on the chart, then the last item (Up from none
-# selected) and Return: Copy table.
+# The chart's context menu: a right click on the chart, then the last item but one (Up from
+# none selected goes to the last, "Sweet spots…", below a separator that Up passes over) and
+# Return: Copy table.
 xdotool mousemove $((main_x + $(px 400))) $((main_y + $(px 200))) click 3
 sleep 0.5
-xdotool key Up Return
+xdotool key Up Up Return
 for _ in $(seq 30); do
     xclip -selection clipboard -o >"$work/clipboard.csv" 2>/dev/null || true
     cmp -s "$work/clipboard.csv" "$work/table.csv" && break
