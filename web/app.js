@@ -1,6 +1,7 @@
 // Ratiowise in the browser. The module computes everything (the settings pass, the texts
-// Escape writes back, the chart's pixels, the readout and the table); this script moves texts
-// between the module and the page, copies pixels onto the canvas and keeps the URL in step.
+// Escape writes back, the chart's pixels, the readout, the table and the sweet spots); this
+// script moves texts between the module and the page, copies pixels onto the canvas and keeps
+// the URL in step.
 
 const $ = (id) => document.getElementById(id);
 
@@ -16,6 +17,7 @@ const separator = (() => {
 })();
 
 const maskKeys = { ratios: 'ratios', ldtMults: 'ldt-mults' };
+const stepKey = 'step';
 
 const canvas = $('chart');
 const chartBox = $('chartBox');
@@ -165,7 +167,9 @@ function resizeFrame() {
     canvas.style.height = `${height / scale}px`;
     canvasRect = null;
     redraw();
-    if (cursorColumn !== null) {
+    if (spotCursor) {
+        showSpotCursor();
+    } else if (cursorColumn !== null) {
         showColumn(Math.min(cursorColumn, Math.max(0, width - 1)), false);
     }
     document.documentElement.dataset.ready = '1';
@@ -275,6 +279,7 @@ function renderAxis() {
 
 let canvasRect = null;
 let cursorColumn = null;
+let spotCursor = null;      // {htt, texts} while the cursor marks the selected sweet spot
 let liveTimer = 0;
 
 function columnAt(clientX) {
@@ -290,9 +295,9 @@ function columnAt(clientX) {
     return Math.min(width - 1, Math.max(0, x));
 }
 
-function showColumn(x, announce) {
+// Puts the cursor on column x with these readout texts; returns them joined for a listener.
+function placeCursor(x, texts) {
     cursorColumn = x;
-    const texts = session.readout(x, canvas.width, separator);
     labels.forEach((label) => {
         const text = texts[label.id];
         if (text !== undefined && label.textContent !== text) {
@@ -306,6 +311,18 @@ function showColumn(x, announce) {
         cursorLine.style.transform = `translateX(${x / canvasScale}px)`;
         cursorLine.style.width = `${1 / canvasScale}px`;
     }
+    return summary;
+}
+
+// The cursor on column x, with the readout for that column: the pointer, the chart's keys.
+function showColumn(x, announce) {
+    if (spotCursor) {
+        // The readout is taken back from the selected spot, which stays selected; its line
+        // stays only for the chart's keys.
+        leaveSpotCursor();
+        askSpots({ kind: 'hideCursor', generation: spotsListed });
+    }
+    const summary = placeCursor(x, session.readout(x, canvas.width, separator));
     if (announce) {
         // A screen reader hears where the pointer came to rest, not every step on the way.
         clearTimeout(liveTimer);
@@ -372,7 +389,9 @@ function settingsPass(focusAfter) {
     if (dialogOpen) {
         return;
     }
-    const result = session.applySettings(fields.map((field) => field.input.value));
+    const texts = fields.map((field) => field.input.value);
+    const result = session.applySettings(texts);
+    notePass(texts, result.ok);
     if (!result.ok) {
         markInvalid(result.failedField);
         showError(result.message, focusAfter);
@@ -381,6 +400,7 @@ function settingsPass(focusAfter) {
     markInvalid(-1);
     $('editMaxMult').value = result.maxMultText;
     redraw();
+    listSpots();
     updateUrl();
 }
 
@@ -468,6 +488,7 @@ function onOptionChanged() {
     session.setRatioBits(bitsOf(ratioBoxes));
     session.setLDTMultBits(bitsOf(ldtMultBoxes));
     redraw();
+    listSpots();
     updateUrl();
 }
 
@@ -478,6 +499,322 @@ function setUpOptions() {
         module.Session.ldtMultCaptions(separator), session.ldtMultBits(), onOptionChanged);
 }
 
+// ---- Sweet spots -----------------------------------------------------------------------
+// The list is the windows' own (form::SpotList), kept with its selection by a module of its
+// own in spots-worker.js, so that a list that takes long never holds up the page: the page
+// asks, shows one page of 100 rows at a time as the answers come, and computes nothing. A new
+// list while one is still being made ends that worker and starts another. The rows are a grid
+// with one row in the tab order (the active one); the arrow keys, Home, End, PageUp and
+// PageDown move through the whole list, and Enter, Space or a click select a spot: the chart's
+// cursor line goes to the column nearest its HTT and the readout shows that HTT, until the
+// mouse or the chart's keys take the readout back.
+
+const spotsPageSize = 100;
+const spotsSection = $('spots');
+const spotsTable = $('spotsTable');
+const spotsBody = $('spotsBody');
+const stepInput = $('editStep');
+let spotsWorker = null;
+let spotsAsked = 0;         // the generation of the newest list asked for
+let spotsListed = 0;        // the generation of the list shown
+let passes = [];            // the settings passes since the last that stored every field
+let appliedStepText = '1';  // the last step text read, as typed
+let stepTextGiven = '1';    // the last text given to the step reader, read or not
+let spotsTotal = 0;
+let spotsFirst = 0;         // the index of the first row on the page
+let activeSpot = 0;         // the row in the tab order
+let focusWanted = false;    // focus the active row when its page comes
+let selectedSpot = -1;
+let busyTimer = 0;
+
+function startSpotsWorker() {
+    spotsWorker = new Worker(new URL('./spots-worker.js', import.meta.url), { type: 'module' });
+    spotsWorker.addEventListener('message', onSpotsAnswer);
+    spotsWorker.addEventListener('error', spotsFailed);
+}
+
+// The status line, whole in its tool tip where the line is too narrow for it.
+function showSpotsStatus(text) {
+    const status = $('spotsStatus');
+    if (status.textContent !== text) {
+        status.textContent = text;
+        status.title = text;
+    }
+}
+
+function spotsFailed() {
+    clearTimeout(busyTimer);
+    if (spotsWorker) spotsWorker.terminate();
+    spotsWorker = null;
+    showSpotsStatus('The sweet spots could not be listed in this browser.');
+    spotsSection.removeAttribute('aria-busy');
+}
+
+function askSpots(request) {
+    if (!spotsWorker) {
+        return;
+    }
+    spotsWorker.postMessage({ ...request, pageSize: spotsPageSize, separator });
+}
+
+// A pass that stored every field starts the history afresh; one that stopped at a bad field
+// stored the fields before it, and is kept after the others.
+function notePass(texts, ok) {
+    passes = ok ? [texts] : [...passes, texts];
+}
+
+// Asks for the list of the settings, flags and step as they are now.
+function listSpots() {
+    if (!spotsWorker) {
+        return;
+    }
+    if (spotsListed < spotsAsked) {
+        spotsWorker.terminate();
+        startSpotsWorker();
+    }
+    spotsAsked += 1;
+    spotsSection.dataset.asked = String(spotsAsked);
+    spotsSection.setAttribute('aria-busy', 'true');
+    clearTimeout(busyTimer);
+    // A list that takes a moment says so; a quick one shows no flicker.
+    busyTimer = setTimeout(() => showSpotsStatus('Listing the sweet spots\u2026'), 300);
+    const steps = stepTextGiven === appliedStepText ? [appliedStepText] : [appliedStepText, stepTextGiven];
+    askSpots({
+        kind: 'list', generation: spotsAsked, passes, steps,
+        ratios: session.ratioBits(), ldtMults: session.ldtMultBits(),
+    });
+}
+
+function onSpotsAnswer(event) {
+    const answer = event.data;
+    if (answer.kind === 'failed') {
+        spotsFailed();
+        return;
+    }
+    if (answer.kind === 'list') {
+        if (answer.generation !== spotsAsked) {
+            return;
+        }
+        showList(answer);
+    } else if (answer.generation !== spotsListed) {
+        return;
+    } else if (answer.kind === 'rows') {
+        showRows(answer.first, answer.rows);
+    } else if (answer.kind === 'select') {
+        selectedSpot = answer.selected;
+        markSelected();
+        if (answer.cursor) {
+            spotCursor = answer.cursor;
+            showSpotCursor();
+        }
+    }
+}
+
+function showList(answer) {
+    clearTimeout(busyTimer);
+    spotsListed = answer.generation;
+    spotsSection.dataset.listed = String(spotsListed);
+    spotsSection.removeAttribute('aria-busy');
+    spotsTotal = answer.count;
+    selectedSpot = answer.selected;
+    activeSpot = Math.max(0, selectedSpot);
+    showSpotsStatus(answer.status);
+    if (answer.stepRead) {
+        stepInput.removeAttribute('aria-invalid');
+        if (appliedStepText !== answer.stepText) {
+            appliedStepText = answer.stepText;
+            updateUrl();
+        }
+    } else {
+        stepInput.setAttribute('aria-invalid', 'true');
+    }
+    focusWanted = spotsBody.contains(document.activeElement);
+    showRows(answer.first, answer.rows);
+    // The cursor stays on the selected spot, at the same HTT in the new list, or leaves it.
+    if (spotCursor) {
+        if (answer.cursor) {
+            spotCursor = answer.cursor;
+            showSpotCursor();
+        } else {
+            leaveSpotCursor();
+        }
+    }
+}
+
+function showRows(first, rows) {
+    spotsFirst = first;
+    spotsBody.replaceChildren(...rows.map((row, k) => {
+        const index = first + k;
+        const tr = document.createElement('tr');
+        tr.dataset.index = String(index);
+        tr.setAttribute('aria-rowindex', String(index + 2));
+        tr.setAttribute('aria-selected', String(index === selectedSpot));
+        tr.tabIndex = index === activeSpot ? 0 : -1;
+        const rank = document.createElement('th');
+        rank.scope = 'row';
+        rank.textContent = row.rank;
+        const cells = [row.htt, row.cpu, row.mem, row.ldt].map((text) => {
+            const td = document.createElement('td');
+            td.textContent = text;
+            return td;
+        });
+        tr.append(rank, ...cells);
+        return tr;
+    }));
+    spotsTable.setAttribute('aria-rowcount', String(spotsTotal + 1));
+    const pager = $('spotsPager');
+    pager.hidden = spotsTotal <= spotsPageSize;
+    if (!pager.hidden && rows.length > 0) {
+        $('spotsRange').textContent =
+            `${rows[0].rank}\u2013${rows[rows.length - 1].rank} of ${spotsTotal}`;
+        $('spotsPrevious').disabled = first === 0;
+        $('spotsNext').disabled = first + spotsPageSize >= spotsTotal;
+    }
+    const active = spotRow(activeSpot);
+    if (focusWanted && active) {
+        active.focus();
+    }
+    focusWanted = false;
+}
+
+function spotRow(index) {
+    return spotsBody.querySelector(`tr[data-index="${index}"]`);
+}
+
+function markSelected() {
+    spotsBody.querySelectorAll('tr[data-index]').forEach((tr) => {
+        tr.setAttribute('aria-selected', String(Number(tr.dataset.index) === selectedSpot));
+    });
+}
+
+// Makes row `index` the active one and focuses it, asking for its page first where needed.
+function focusSpotRow(index) {
+    if (spotsTotal === 0) {
+        return;
+    }
+    const target = Math.min(spotsTotal - 1, Math.max(0, index));
+    const previous = spotRow(activeSpot);
+    if (previous) previous.tabIndex = -1;
+    activeSpot = target;
+    const row = spotRow(target);
+    if (row) {
+        row.tabIndex = 0;
+        row.focus();
+        return;
+    }
+    focusWanted = true;
+    spotsFirst = Math.floor(target / spotsPageSize) * spotsPageSize;
+    askSpots({ kind: 'rows', generation: spotsListed, first: spotsFirst });
+}
+
+// The cursor on the selected spot: the readout's texts for its HTT, and the cursor line at the
+// chart column nearest that HTT (none where it has no column).
+function showSpotCursor() {
+    const column = session.columnOfSpotHTT(spotCursor.htt, canvas.width);
+    cursorLine.classList.add('on-spot');
+    cursorLine.hidden = column < 0;
+    placeCursor(column < 0 ? Math.max(0, cursorColumn ?? 0) : column, spotCursor.texts);
+}
+
+function leaveSpotCursor() {
+    spotCursor = null;
+    cursorLine.classList.remove('on-spot');
+    cursorLine.hidden = document.activeElement !== canvas;
+}
+
+function selectSpot(index) {
+    askSpots({ kind: 'select', generation: spotsListed, index });
+}
+
+function onSpotsClick(event) {
+    const row = event.target.closest('tr[data-index]');
+    if (!row) {
+        return;
+    }
+    const index = Number(row.dataset.index);
+    focusSpotRow(index);
+    selectSpot(index);
+}
+
+function onSpotsKey(event) {
+    const row = event.target.closest('tr[data-index]');
+    if (!row || event.altKey || event.ctrlKey || event.metaKey) {
+        return;
+    }
+    const index = Number(row.dataset.index);
+    const moves = {
+        ArrowDown: index + 1, ArrowUp: index - 1, Home: 0, End: spotsTotal - 1,
+        PageDown: index + spotsPageSize, PageUp: index - spotsPageSize,
+    };
+    if (event.key in moves) {
+        event.preventDefault();
+        focusSpotRow(moves[event.key]);
+    } else if (event.key === 'Enter' || event.key === ' ') {
+        event.preventDefault();
+        selectSpot(index);
+    }
+}
+
+function turnSpotsPage(direction) {
+    const first = spotsFirst + direction * spotsPageSize;
+    if (first < 0 || first >= spotsTotal) {
+        return;
+    }
+    // The page counts as turned at once, so that quick clicks turn as many pages.
+    spotsFirst = first;
+    activeSpot = first;
+    askSpots({ kind: 'rows', generation: spotsListed, first });
+}
+
+// Reads the step field. A text that is not a step keeps the list on the last step read and
+// shows the status; the URL follows a step read.
+function applyStep() {
+    stepTextGiven = stepInput.value;
+    listSpots();
+}
+
+function onStepKey(event) {
+    if (event.isComposing) {
+        return;
+    }
+    if (event.key === 'Enter') {
+        event.preventDefault();
+        applyStep();
+    } else if (event.key === 'Escape') {
+        // The step in use back, read again so that the status no longer names a bad one.
+        event.preventDefault();
+        stepInput.value = appliedStepText;
+        applyStep();
+    }
+}
+
+function setUpSpots(params) {
+    const texts = module.Session.spotsTexts();
+    $('spotsTitle').textContent = texts.title;
+    document.querySelector('label[for="editStep"]').textContent = texts.stepCaption;
+    spotsTable.querySelectorAll('thead th').forEach((th, k) => {
+        if (texts.headers[k] !== undefined) th.textContent = texts.headers[k];
+    });
+    appliedStepText = texts.stepText;
+    stepTextGiven = params.has(stepKey) ? params.get(stepKey) : appliedStepText;
+    stepInput.value = stepTextGiven;
+    cursorLine.style.setProperty('--spot-cursor', module.Session.spotCursorColour());
+    spotsBody.addEventListener('click', onSpotsClick);
+    spotsBody.addEventListener('keydown', onSpotsKey);
+    stepInput.addEventListener('keydown', onStepKey);
+    // Leaving the field after a change reads it, unless Enter has read that text already.
+    stepInput.addEventListener('change', () => {
+        if (stepInput.value !== stepTextGiven) applyStep();
+    });
+    $('spotsPrevious').addEventListener('click', () => turnSpotsPage(-1));
+    $('spotsNext').addEventListener('click', () => turnSpotsPage(1));
+    try {
+        startSpotsWorker();
+    } catch {
+        spotsFailed();
+    }
+}
+
 // ---- URL -------------------------------------------------------------------------------
 
 function updateUrl() {
@@ -485,6 +822,7 @@ function updateUrl() {
     fields.forEach((field) => params.set(field.info.option, field.input.value));
     params.set(maskKeys.ratios, session.ratioBits());
     params.set(maskKeys.ldtMults, session.ldtMultBits());
+    params.set(stepKey, appliedStepText);
     const url = `${location.pathname}?${params}${location.hash}`;
     if (url !== `${location.pathname}${location.search}${location.hash}`) {
         try {
@@ -625,7 +963,12 @@ async function start() {
         errors.push('Invalid LDT multipliers');
     }
     setUpOptions();
-    const first = session.applySettings(fields.map((field) => field.input.value));
+    const firstTexts = fields.map((field) => field.input.value);
+    const first = session.applySettings(firstTexts);
+    notePass(firstTexts, first.ok);
+    // The list for the settings the chart is drawn with, on the URL's step.
+    setUpSpots(params);
+    listSpots();
     if (first.ok) {
         $('editMaxMult').value = first.maxMultText;
         updateUrl();
@@ -644,7 +987,7 @@ async function start() {
     canvas.addEventListener('mousedown', (event) => event.preventDefault());
     canvas.addEventListener('keydown', onChartKey);
     canvas.addEventListener('focus', onChartFocus);
-    canvas.addEventListener('blur', () => { cursorLine.hidden = true; });
+    canvas.addEventListener('blur', () => { cursorLine.hidden = !spotCursor; });
     window.addEventListener('scroll', () => { canvasRect = null; }, { passive: true, capture: true });
 
     $('copyLink').addEventListener('click', copyLink);

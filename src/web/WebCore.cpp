@@ -1,21 +1,25 @@
 // The core as the web page sees it, through embind: the settings pass, the texts Escape writes
-// back, the enabled flags, the chart rendered into RGBA bytes for a canvas, the readout texts
-// and the table. The pass, the texts Escape writes back and the options' captions are the
-// windows' own (form::MainWindow, form/Layout.h). The page moves these texts and pixels and
-// computes nothing itself.
+// back, the enabled flags, the chart rendered into RGBA bytes for a canvas, the readout texts,
+// the table and the sweet spots. The pass, the texts Escape writes back, the options' captions
+// and the list of sweet spots are the windows' own (form::MainWindow, form/Layout.h,
+// form::SpotList). The page moves these texts and pixels and computes nothing itself.
 #include "chart/Chart.h"
 #include "chart/Raster.h"
 #include "form/Layout.h"
 #include "form/MainWindow.h"
+#include "form/SpotList.h"
 #include "model/FrequencyModel.h"
 #include "text/Readout.h"
 #include "text/Settings.h"
+#include "text/SpotTexts.h"
 #include "text/Table.h"
 
 #include <emscripten/bind.h>
 #include <emscripten/val.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -31,6 +35,15 @@ constexpr std::int64_t MaxSide = 32768;
 constexpr std::int64_t MaxPixels = std::int64_t{1} << 26;
 
 constexpr std::uint8_t EmptyBytes[1] = {0};
+
+val ReadoutToObject(const ReadoutTexts& texts) {
+    val out = val::object();
+    out.set("lblHTT", texts.lblHTT);
+    out.set("lblLDT", texts.lblLDT);
+    out.set("lblCPU", texts.lblCPU);
+    out.set("lblMem", texts.lblMem);
+    return out;
+}
 
 val TextsToArray(const FieldTexts& texts) {
     val array = val::array();
@@ -117,6 +130,37 @@ class Session {
         return captions;
     }
 
+    // The windows' texts of the sweet spots list: its title, the step field's caption and
+    // initial text, and the column headers.
+    static val SpotsTexts() {
+        val texts = val::object();
+        texts.set("title", std::string(form::SpotsWindowTitle));
+        const int caption = form::SpotsIndexOf("lblStep");
+        texts.set("stepCaption",
+                  std::string(caption < 0
+                                  ? ""
+                                  : form::SpotsLayout[static_cast<std::size_t>(caption)].text));
+        texts.set("stepText", std::string(form::DefaultStepText));
+        val headers = val::array();
+        for (int k = 0; k < form::SpotsColumnCount; ++k) {
+            headers.set(k, std::string(form::SpotsColumns[static_cast<std::size_t>(k)].header));
+        }
+        texts.set("headers", headers);
+        return texts;
+    }
+    // The colour of the cursor line while it marks a spot, the windows' own, as CSS "#RRGGBB".
+    static std::string SpotCursorColour() {
+        constexpr char Digits[] = "0123456789abcdef";
+        const TColor colour = form::SpotCursorColour; // 0x00BBGGRR
+        std::string css = "#";
+        for (const int shift : {0, 8, 16}) {
+            const unsigned channel = (colour >> shift) & 0xFFu;
+            css += Digits[channel >> 4];
+            css += Digits[channel & 0xFu];
+        }
+        return css;
+    }
+
     // Draws the chart at width x height pixels and returns its pixels as RGBA bytes, row by
     // row, for an ImageData: a view into the module's memory, valid until the next call.
     // A size outside 1..32768 or beyond 2^26 pixels draws nothing and gives an empty view.
@@ -151,12 +195,7 @@ class Session {
             return out;
         }
         const std::int64_t column = x < 0 ? 0 : (x > width - 1 ? width - 1 : x);
-        const ReadoutTexts texts = ReadoutAt(window_.Limits(), column, width, separator);
-        out.set("lblHTT", texts.lblHTT);
-        out.set("lblLDT", texts.lblLDT);
-        out.set("lblCPU", texts.lblCPU);
-        out.set("lblMem", texts.lblMem);
-        return out;
+        return ReadoutToObject(ReadoutAt(window_.Limits(), column, width, separator));
     }
 
     // What `ratiowise-cli table --width W` prints (CSV), for a width from 1 to 32768.
@@ -174,12 +213,85 @@ class Session {
     double HTTMin() const { return window_.Limits().HTTMin; }
     double HTTMax() const { return window_.Limits().HTTMax; }
 
+    // The chart column nearest `HTT` (form::ColumnOfHTT), where the cursor line marks a sweet
+    // spot; -1 where that HTT has no column (outside the chart's range, or a chart narrower
+    // than two columns).
+    double ColumnOfSpotHTT(double HTT, int width) const {
+        const std::optional<std::int64_t> column = form::ColumnOfHTT(window_.Limits(), HTT, width);
+        return column ? static_cast<double>(*column) : -1;
+    }
+
+    // ---- the sweet spots: the windows' list (form::SpotList) ----
+    // The page keeps the list in a Session of its own in a worker (web/spots-worker.js), so
+    // that a list that takes long never holds up the page's Session.
+
+    // Reads the step field's text. False for a text that is not a step: the list keeps the
+    // last step read, and the status says so until a good one is read.
+    bool ReadSpotStep(const std::string& text) { return spots_.SetStepText(text); }
+
+    // Lists the spots again for the settings, the enabled flags and the step as they are.
+    void UpdateSpots() { spots_.Update(window_.Limits()); }
+
+    int SpotCount() const { return static_cast<int>(spots_.Spots().size()); }
+    // "" normally, else why the list is empty or what is wrong with the step.
+    std::string SpotsStatus() const { return spots_.Status(); }
+
+    // The rows of spots first .. first + count - 1 (those that exist), best first, as the
+    // windows' list shows them: {rank, htt, cpu, mem, ldt}, with the decimal separator. The
+    // page asks for the rows it shows, so a long list costs only what is on the screen.
+    val SpotRows(int first, int count, const std::string& separator) const {
+        val rows = val::array();
+        const int total = SpotCount();
+        const int begin = std::max(first, 0);
+        const int end =
+            count <= 0 || begin >= total ? begin : begin + std::min(count, total - begin);
+        for (int i = begin; i < end; ++i) {
+            const SpotRowTexts texts = spots_.Row(static_cast<std::size_t>(i), separator);
+            val row = val::object();
+            row.set("rank", texts.Rank);
+            row.set("htt", texts.HTT);
+            row.set("cpu", texts.CPU);
+            row.set("mem", texts.Mem);
+            row.set("ldt", texts.LDT);
+            rows.set(i - begin, row);
+        }
+        return rows;
+    }
+
+    // Selects spot `index` and shows the cursor on it; -1 or an index past the list selects
+    // none. The selection follows the list as the windows' does: it stays on the spot at the
+    // same HTT through a new list that holds one.
+    void SelectSpot(int index) {
+        spots_.Select(index < 0 ? std::nullopt
+                                : std::optional<std::size_t>(static_cast<std::size_t>(index)));
+    }
+    int SelectedSpot() const {
+        const std::optional<std::size_t> selected = spots_.Selected();
+        return selected ? static_cast<int>(*selected) : -1;
+    }
+    // The mouse or the chart's keys have taken the readout back: the cursor leaves the spot,
+    // which stays selected.
+    void HideSpotCursor() { spots_.HideCursor(); }
+    // The HTT the cursor marks on a spot (the selected spot's, while its line is shown), or
+    // null.
+    val SpotCursorHTT() const {
+        const std::optional<double> HTT = spots_.CursorHTT();
+        return HTT ? val(*HTT) : val::null();
+    }
+    // The readout texts for the HTT the cursor marks on a spot: its operating point, as the
+    // readout words it; an empty object while the cursor is on no spot.
+    val SpotCursorReadout(const std::string& separator) const {
+        const std::optional<ReadoutTexts> texts = spots_.CursorReadout(separator);
+        return texts ? ReadoutToObject(*texts) : val::object();
+    }
+
   private:
     // The window's behaviour: the settings and the pass. The page draws on its own raster, as
     // it draws a chart one column wide too, where the window shows plain silver.
     form::MainWindow window_;
     Raster raster_;
     std::vector<std::uint32_t> rgba_; // the canvas's RGBA bytes, a word a pixel
+    form::SpotList spots_;
 };
 
 } // namespace ratiowise::web
@@ -191,6 +303,8 @@ EMSCRIPTEN_BINDINGS(ratiowise) {
         .class_function("fields", &Session::Fields)
         .class_function("ratioCaptions", &Session::RatioCaptions)
         .class_function("ldtMultCaptions", &Session::LDTMultCaptions)
+        .class_function("spotsTexts", &Session::SpotsTexts)
+        .class_function("spotCursorColour", &Session::SpotCursorColour)
         .function("applySettings", &Session::ApplySettings)
         .function("escapeTexts", &Session::EscapeTexts)
         .function("ratioBits", &Session::RatioBits)
@@ -202,5 +316,16 @@ EMSCRIPTEN_BINDINGS(ratiowise) {
         .function("tableCsv", &Session::TableCsv)
         .function("columnOfHTT", &Session::ColumnOfHTT)
         .function("httMin", &Session::HTTMin)
-        .function("httMax", &Session::HTTMax);
+        .function("httMax", &Session::HTTMax)
+        .function("columnOfSpotHTT", &Session::ColumnOfSpotHTT)
+        .function("readSpotStep", &Session::ReadSpotStep)
+        .function("updateSpots", &Session::UpdateSpots)
+        .function("spotCount", &Session::SpotCount)
+        .function("spotsStatus", &Session::SpotsStatus)
+        .function("spotRows", &Session::SpotRows)
+        .function("selectSpot", &Session::SelectSpot)
+        .function("selectedSpot", &Session::SelectedSpot)
+        .function("hideSpotCursor", &Session::HideSpotCursor)
+        .function("spotCursorHTT", &Session::SpotCursorHTT)
+        .function("spotCursorReadout", &Session::SpotCursorReadout);
 }

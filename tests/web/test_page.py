@@ -15,8 +15,13 @@ desktop:
 - the settings pass: one error dialog with the field's message for a bad field, the fields
   before it applied, no redraw, the focus back where it was, Escape writing the stored
   settings back;
-- the URL: every successful pass and option change writes all fourteen keys, reloading it
+- the URL: every successful pass and option change writes all fifteen keys, reloading it
   gives the same chart, a bad value or mask in it gives the dialog;
+- the sweet spots: the section's rows equal `ratiowise-cli spots --count 0` (the HTT's bits
+  from --json, the texts from the CSV) for the defaults, after typed settings and an option,
+  and for a step from the URL; a click and Enter on a row put the readout on that HTT (the
+  texts of `ratiowise-cli point`) and the cursor line on the column nearest it (by `table`);
+  a bad step shows a status text, as a step the grid refuses shows the CLI's message;
 - a resize redraws at the new size;
 - Download CSV: the file Chromium saves (a real download into a temporary folder) equals
   `ratiowise-cli table --width <canvas width>`.
@@ -32,6 +37,7 @@ import csv
 import json
 import os
 import shutil
+import struct
 import subprocess
 import sys
 import tempfile
@@ -51,7 +57,7 @@ FIELD_IDS = ["editCPUMin", "editCPUMax", "editCPUGMin", "editMaxMult", "editMemM
 # The URL keys, in the fields' order, then the two masks.
 FIELD_KEYS = ["cpu-min", "cpu-max", "cpu-graph-min", "max-mult", "mem-min", "mem-max",
               "mem-graph-min", "ldt-min", "ldt-max", "ldt-graph-min", "htt-min", "htt-max"]
-URL_KEYS = FIELD_KEYS + ["ratios", "ldt-mults"]
+URL_KEYS = FIELD_KEYS + ["ratios", "ldt-mults", "step"]
 DEFAULT_TEXTS = ["2200", "2400", "2050", "10.0", "240", "260", "200", "800", "1000", "600",
                  "200", "300"]
 LABELS = ["lblHTT", "lblLDT", "lblCPU", "lblMem"]
@@ -160,6 +166,38 @@ def cli_table(settings, width):
 def cli_table_rows(settings, width):
     """The CSV table as one dict per column (no field of the table holds a line break)."""
     return list(csv.DictReader(cli_table(settings, width).splitlines()))
+
+
+def cli_failure(*args):
+    """ratiowise-cli's exit status and standard error for arguments it must refuse."""
+    result = subprocess.run([ARGS.cli, *args], capture_output=True,
+                            env={**os.environ, "LC_ALL": "C"})
+    if result.returncode == 0:
+        raise AssertionError(f"ratiowise-cli {' '.join(args)} did not fail")
+    return result.returncode, result.stderr.decode(errors="replace").strip()
+
+
+def cli_spots(settings, step=None):
+    """Every spot of `ratiowise-cli spots --count 0` for these settings and step: the
+    --json objects, and the CSV rows (the texts for people) beside them."""
+    args = ["spots", "--count", "0", *options(settings)] + ([f"--step={step}"] if step else [])
+    objects = [json.loads(line) for line in run_cli(*args, "--json").decode().splitlines()]
+    rows = list(csv.DictReader(run_cli(*args, "--decimal-separator", ".").decode().splitlines()))
+    assert len(objects) == len(rows), (len(objects), len(rows))
+    return objects, rows
+
+
+def cli_readout(settings, htt):
+    """The readout texts of `ratiowise-cli point` for this HTT (given as 17 digits, which the
+    field reads back to the same double)."""
+    line = run_cli("point", "--decimal-separator", ".", *options(settings),
+                   f"{htt:.17g}").decode().strip()
+    parts = line.split("  ")
+    return dict(zip(["lblHTT", "lblLDT", "lblCPU", "lblMem"], parts[:4]))
+
+
+def bits(value):
+    return struct.pack("<d", value).hex()
 
 
 def cli_field_texts(settings):
@@ -425,6 +463,91 @@ class PageTest(unittest.TestCase):
                       f"{self.dialog_opens()}")
 
 
+    # -- the sweet spots --
+
+    def spot_rows(self):
+        """Every row of the sweet spots table, page after page (Next, as a user turns them):
+        [{index, rowindex, selected, cells}], and the largest number of rows shown at once."""
+        rows, most = [], 0
+        while True:
+            page = self.js("""
+                return [...document.querySelectorAll('#spotsBody tr')].map(tr => ({
+                    index: +tr.dataset.index, rowindex: tr.getAttribute('aria-rowindex'),
+                    selected: tr.getAttribute('aria-selected'),
+                    cells: [...tr.cells].map(c => c.textContent)}));""")
+            rows += page
+            most = max(most, len(page))
+            if not self.js("const b = document.getElementById('spotsNext'); "
+                           "return !b.closest('[hidden]') && !b.disabled"):
+                return rows, most
+            first = page[0]["index"]
+            self.driver.find_element("id", "spotsNext").click()
+            self.wait_for(f"+document.querySelector('#spotsBody tr').dataset.index !== {first}",
+                          "the next page of spots")
+
+    def wait_for_spots(self):
+        """Waits until the page shows the newest list it asked its worker for."""
+        self.wait_for("(s => s.dataset.asked && s.dataset.listed === s.dataset.asked)"
+                      "(document.getElementById('spots'))", "the sweet spots listed")
+
+    def assert_spots_match_cli(self, settings, step, label):
+        """The section's rows, all pages, against ratiowise-cli spots --count 0."""
+        self.wait_for_spots()
+        objects, texts = cli_spots(settings, step)
+        rows, most = self.spot_rows()
+        self.assertEqual(len(rows), len(objects), f"{label}: the number of spots")
+        self.assertLessEqual(most, 100, "rows in the page at once")
+        self.assertEqual(self.js("return document.getElementById('spotsTable')"
+                                 ".getAttribute('aria-rowcount')"), str(len(objects) + 1))
+        for k, (row, spot, text) in enumerate(zip(rows, objects, texts)):
+            rank, htt, cpu, mem, ldt = row["cells"]
+            self.assertEqual((row["index"], row["rowindex"]), (k, str(k + 2)), "row order")
+            self.assertEqual(rank, str(spot["Rank"]), f"{label}: rank of row {k}")
+            self.assertEqual(bits(float(htt)), bits(spot["HTT"]),
+                             f"{label}: row {k}'s HTT {htt} against {spot['HTT']!r}")
+            self.assertEqual([htt, cpu, mem, ldt],
+                             [text["HTT to set"], text["CPU (readout)"], text["Mem (readout)"],
+                              text["LDT (readout)"]], f"{label}: row {k}'s texts")
+        arguments = " ".join(options(settings) + ([f"--step={step}"] if step else []))
+        print(f"  {label}: {len(rows)} spots equal ratiowise-cli spots --count 0 {arguments}"
+              + (f"; the best at HTT {rows[0]['cells'][1]}" if rows else ""), flush=True)
+        return objects
+
+    def spots_status(self):
+        return self.js("return document.getElementById('spotsStatus').textContent")
+
+    def cursor_state(self):
+        """The cursor line (shown or not, and the device-pixel column it covers) and the
+        canvas's slider value."""
+        return self.js("""
+            const line = document.getElementById('chartCursor');
+            const c = document.getElementById('chart');
+            const l = line.getBoundingClientRect(), r = c.getBoundingClientRect();
+            return {shown: !line.hidden && l.height > 0,
+                    column: (l.left - r.left) * c.width / r.width,
+                    colour: getComputedStyle(line).backgroundColor,
+                    valuenow: c.getAttribute('aria-valuenow')};""")
+
+    def assert_cursor_on_spot(self, settings, spot, label):
+        """The readout holds the texts of `point` for the spot's HTT, and the cursor line
+        stands on the column nearest that HTT (by `table`'s column HTTs; either of a tie)."""
+        expected = cli_readout(settings, spot["HTT"])
+        self.wait_until_labels(expected)
+        self.assertEqual(self.labels(), expected, f"{label}: the readout")
+        width = self.read_canvas()["width"]
+        columns = [float(r["HTT"]) for r in cli_table_rows(settings, width)]
+        distance = [abs(h - spot["HTT"]) for h in columns]
+        nearest = distance.index(min(distance))  # the lower of two as near
+        cursor = self.cursor_state()
+        self.assertTrue(cursor["shown"], f"{label}: the cursor line is not shown")
+        self.assertAlmostEqual(cursor["column"], round(cursor["column"]), delta=0.01)
+        self.assertEqual(round(cursor["column"]), nearest, f"{label}: the cursor line's column")
+        self.assertEqual(cursor["valuenow"], str(round(cursor["column"])))
+        self.assertEqual(cursor["colour"], "rgb(255, 0, 255)", "the spot's cursor colour")
+        print(f"  {label}: readout {expected['lblHTT']}, {expected['lblCPU']}; cursor at "
+              f"column {round(cursor['column'])} of {width}", flush=True)
+
+
 class AtDevicePixelRatio1(PageTest):
 
     def test_chart_equals_cli_for_url_settings(self):
@@ -532,7 +655,7 @@ class AtDevicePixelRatio1(PageTest):
         self.wait_for(f"+document.getElementById('chart').dataset.drawn > {drawn}", "a redraw")
         query = self.query()
         self.assertEqual(sorted(query), sorted(URL_KEYS), "the URL's keys")
-        expected = dict(zip(FIELD_KEYS, DEFAULT_TEXTS), ratios="10100101",
+        expected = dict(zip(FIELD_KEYS, DEFAULT_TEXTS), ratios="10100101", step="1",
                         **{"ldt-mults": "0011111", "htt-min": "1.5e2"})
         self.assertEqual(query, expected)
 
@@ -619,6 +742,224 @@ class AtDevicePixelRatio1(PageTest):
               f"ratiowise-cli table --width {width}", flush=True)
 
 
+    def test_spots_equal_cli_and_follow_every_change(self):
+        from selenium.webdriver.common.keys import Keys
+        self.open_page(expect_ready=False)
+        # The list comes with the chart.
+        self.wait_for("document.documentElement.dataset.ready === '1'", "the page ready")
+        ready = time.monotonic()
+        self.wait_for("document.querySelectorAll('#spotsBody tr').length > 0",
+                      "the first spots", timeout=2)
+        print(f"  the first spots within {1000 * (time.monotonic() - ready):.0f} ms of the "
+              "first chart", flush=True)
+        self.settle()
+        self.assert_spots_match_cli({}, None, "defaults")
+        self.assertEqual(self.spots_status(), "")
+
+        # A typed setting and an option redraw the chart, and the list follows both.
+        drawn = self.drawn()
+        self.type_into("editHTTMax", "320", then=Keys.ENTER)
+        self.wait_for(f"+document.getElementById('chart').dataset.drawn > {drawn}", "a redraw")
+        self.assert_spots_match_cli({"htt-max": "320"}, None, "after typing")
+        self.driver.find_element("css selector", "#moreOptions > summary").click()
+        self.driver.find_element("id", "ratio1").click()
+        self.driver.find_element("id", "ldtMult2").click()
+        settings = {"htt-max": "320", "ratios": "11100101", "ldt-mults": "0001111"}
+        self.wait_for("location.search.includes('ldt-mults=0001111')", "the URL's mask")
+        self.assert_spots_match_cli(settings, None, "after two options")
+
+        # A new step: the list and the URL follow, the chart is not redrawn.
+        drawn = self.drawn()
+        self.type_into("editStep", "0.25", then=Keys.ENTER)
+        self.wait_for("location.search.includes('step=0.25')", "the step in the URL")
+        self.assertEqual(self.query()["step"], "0.25")
+        self.assert_spots_match_cli(settings, "0.25", "on a step of 0.25")
+        self.assertEqual(self.drawn(), drawn, "a new step redrew the chart")
+
+    def test_spots_for_a_step_and_settings_from_the_url(self):
+        cases = [
+            ("step 0.1 from the URL", {}, "0.1"),
+            ("no grid, every ratio and multiplier, a wide range",
+             {"ratios": "11111111", "ldt-mults": "1111111", "htt-min": "100", "htt-max": "600",
+              "max-mult": "25", "cpu-min": "1000", "mem-min": "100", "ldt-min": "200"}, "0"),
+        ]
+        for label, settings, step in cases:
+            with self.subTest(label):
+                self.open_page({**settings, "step": step})
+                self.assertEqual(self.dialog_opens(), [])
+                self.assertEqual(self.js("return document.getElementById('editStep').value"),
+                                 step)
+                self.assertEqual(self.query()["step"], step)
+                self.assert_spots_match_cli(settings, step, label)
+                self.assert_chart_matches_cli(settings, label)
+
+    # A range a billion MHz wide on every side: over 100 spots (three pages), and a list that
+    # takes the module seconds in the browser.
+    WIDE = {"ratios": "11111111", "ldt-mults": "1111111", "max-mult": "25",
+            "htt-min": "-1e9", "htt-max": "1e9", "cpu-min": "-1e12", "mem-min": "-1e12",
+            "ldt-min": "-1e12", "cpu-max": "1e12", "mem-max": "1e12", "ldt-max": "1e12"}
+
+    def test_a_long_list_turns_pages(self):
+        from selenium.webdriver.common.keys import Keys
+        self.open_page({**self.WIDE, "step": "0"})
+        self.wait_for("document.getElementById('spots').dataset.listed === '1'",
+                      "the long list", timeout=120)
+        objects = self.assert_spots_match_cli(self.WIDE, "0", "a billion MHz either side")
+        self.assertGreater(len(objects), 200, "a list of fewer than three pages")
+        # End and Home reach the last and the first row from the keyboard, across the pages.
+        # Two quick clicks on Previous turn two pages.
+        self.driver.find_element("id", "spotsPrevious").click()
+        self.driver.find_element("id", "spotsPrevious").click()
+        self.wait_for("document.querySelector(\"#spotsBody tr[data-index='0']\")",
+                      "the first page")
+        self.driver.find_element("css selector", "#spotsBody tr[data-index='0']").click()
+        self.driver.switch_to.active_element.send_keys(Keys.END)
+        last = len(objects) - 1
+        self.wait_for(f"document.activeElement.dataset.index === '{last}'", "the last row")
+        self.driver.switch_to.active_element.send_keys(Keys.ENTER)
+        self.assert_cursor_on_spot(self.WIDE, objects[last], f"Enter on the last row, {last + 1}")
+        self.driver.switch_to.active_element.send_keys(Keys.HOME)
+        self.wait_for("document.activeElement.dataset.index === '0'", "the first row")
+
+    def test_a_slow_list_leaves_the_page_free(self):
+        from selenium.webdriver.common.keys import Keys
+        self.open_page({**self.WIDE, "step": "0"})
+        started = time.monotonic()
+        self.wait_for("document.getElementById('spots').dataset.listed === '1' || "
+                      "document.getElementById('spotsStatus').textContent === "
+                      "'Listing the sweet spots\u2026'", "the list or its status", timeout=5)
+        if self.js("return document.getElementById('spots').dataset.listed === '1'"):
+            self.skipTest(f"the wide list took only {1000 * (time.monotonic() - started):.0f} ms")
+        # While the list is made, the chart and the readout answer at once.
+        width = self.read_canvas()["width"]
+        column = self.move_pointer_to_column(width // 2)
+        expected = {k: cli_table_rows(self.WIDE, width)[column][k] for k in LABELS}
+        self.wait_until_labels(expected)
+        self.assertEqual(self.labels(), expected, "the readout while the list is made")
+        self.assertNotEqual(self.js("return document.getElementById('spots').dataset.listed"),
+                            "1", "the list was done before the readout answered")
+        self.wait_for("document.getElementById('spots').dataset.listed === '1'",
+                      "the wide list", timeout=120)
+        slow = time.monotonic() - started
+
+        # An option starts another slow list; narrowing the range meanwhile ends its worker,
+        # so the narrow list comes long before the slow one could have.
+        self.driver.find_element("css selector", "#moreOptions > summary").click()
+        self.driver.find_element("id", "ratio7").click()
+        ticked = time.monotonic()
+        self.assertEqual(self.js("return document.getElementById('spots')"
+                                 ".getAttribute('aria-busy')"), "true")
+        self.type_into("editHTTMin", "200", then=Keys.TAB)
+        self.type_here("300", then=Keys.ENTER)
+        self.wait_for_spots()
+        narrowed = time.monotonic() - ticked
+        print(f"  the wide list took {1000 * slow:.0f} ms; ticking an option and narrowing the "
+              f"range gave the narrow list {1000 * narrowed:.0f} ms after the tick", flush=True)
+        self.assertLess(narrowed, slow / 2, "the narrow list waited for the wide one")
+        self.assert_spots_match_cli({**self.WIDE, "ratios": "11111110", "htt-min": "200",
+                                     "htt-max": "300"}, "0", "narrowed while listing")
+
+    def test_click_and_enter_on_a_row_put_the_cursor_there(self):
+        from selenium.webdriver.common.keys import Keys
+        settings = {"ratios": "11111111", "htt-min": "180", "htt-max": "330"}
+        self.open_page({**settings, "step": "0.5"})
+        objects = self.assert_spots_match_cli(settings, "0.5", "these settings")
+        self.assertGreaterEqual(len(objects), 3, "too few spots to choose among")
+        self.assertFalse(self.cursor_state()["shown"], "a cursor line before any choice")
+        self.assertEqual(self.labels(), SAMPLE_LABELS)
+        # What assistive technology is told (Chromium's computed roles and names).
+        table = self.driver.find_element("id", "spotsTable")
+        row = self.driver.find_element("css selector", "#spotsBody tr[data-index='0']")
+        step = self.driver.find_element("id", "editStep")
+        self.assertEqual([table.aria_role, table.accessible_name, row.aria_role,
+                          step.aria_role, step.accessible_name],
+                         ["grid", "Sweet spots", "row", "textbox", "Step (MHz)"])
+
+        # A click on the third row.
+        self.driver.find_element("css selector", "#spotsBody tr[data-index='2']").click()
+        self.assert_cursor_on_spot(settings, objects[2], "a click on row 3")
+        self.assert_chart_matches_cli(settings, "the chart under the spot's cursor line")
+        self.assertEqual([r["selected"] for r in self.spot_rows()[0]],
+                         ["true" if k == 2 else "false" for k in range(len(objects))])
+        self.assertEqual(self.js("return document.activeElement.dataset.index"), "2")
+
+        # From the step field, Tab reaches the list's active row; Home, Down and Enter choose
+        # the second row from the keyboard alone.
+        self.driver.find_element("id", "editStep").click()
+        self.driver.switch_to.active_element.send_keys(Keys.TAB)
+        self.wait_for("document.activeElement.closest('#spotsBody')", "a row focused by Tab")
+        active = self.driver.switch_to.active_element
+        active.send_keys(Keys.HOME)
+        active = self.driver.switch_to.active_element
+        active.send_keys(Keys.ARROW_DOWN)
+        self.wait_for("document.activeElement.dataset.index === '1'", "row 2 focused")
+        self.driver.switch_to.active_element.send_keys(Keys.ENTER)
+        self.assert_cursor_on_spot(settings, objects[1], "Enter on row 2")
+        self.assertEqual(self.js("return document.activeElement.getAttribute('aria-selected')"),
+                         "true")
+
+        # A resize keeps the cursor on the spot, at the spot's column of the new width.
+        before = self.read_canvas()["width"]
+        self.driver.set_window_size(1000, 900)
+        self.wait_for(f"document.getElementById('chart').width !== {before}", "the resize")
+        self.settle()
+        self.assert_cursor_on_spot(settings, objects[1], "after a resize")
+
+        # The mouse over the chart takes the readout back; the spot's line goes with it.
+        width = self.read_canvas()["width"]
+        self.move_pointer_to_column(width // 4)
+        expected = {k: cli_table_rows(settings, width)[width // 4][k] for k in LABELS}
+        self.wait_until_labels(expected)
+        self.assertEqual(self.labels(), expected)
+        self.assertFalse(self.cursor_state()["shown"], "the spot's line after a mouse move")
+
+    def test_a_bad_step_shows_a_status_and_keeps_the_list(self):
+        from selenium.webdriver.common.keys import Keys
+        self.open_page({"step": "-1"})
+        self.wait_for_spots()
+        self.assertEqual(self.spots_status(), "Invalid step")
+        self.assertEqual(self.js("return document.getElementById('editStep')"
+                                 ".getAttribute('aria-invalid')"), "true")
+        self.assertEqual(self.dialog_opens(), [], "a bad step opened the error dialog")
+        self.assertEqual(self.query()["step"], "1", "the URL's step")
+        self.assert_spots_match_cli({}, None, "a bad step from the URL keeps step 1")
+
+        # Typed: a good step, then bad texts with Enter and with Tab; the list stays.
+        self.type_into("editStep", "0.5", then=Keys.ENTER)
+        self.wait_for("location.search.includes('step=0.5')", "the step in the URL")
+        self.assertEqual(self.spots_status(), "")
+        for text, key in [("abc", Keys.ENTER), ("1,5", Keys.TAB), ("", Keys.ENTER)]:
+            with self.subTest(text):
+                self.type_into("editStep", text, then=key)
+                self.wait_for("document.getElementById('spotsStatus').textContent !== ''",
+                              "the status")
+                self.assertEqual(self.spots_status(), "Invalid step")
+                self.assertEqual(self.query()["step"], "0.5")
+                self.assert_spots_match_cli({}, "0.5", f"after the bad step {text!r}")
+        self.assertEqual(self.dialog_opens(), [])
+
+        # Escape writes the step in use back, and the status no longer names a bad one.
+        self.type_into("editStep", "x")
+        self.driver.switch_to.active_element.send_keys(Keys.ESCAPE)
+        self.wait_for_spots()
+        self.assertEqual(self.js("return document.getElementById('editStep').value"), "0.5")
+        self.assertEqual(self.spots_status(), "")
+        self.assertIsNone(self.js("return document.getElementById('editStep')"
+                                  ".getAttribute('aria-invalid')"))
+
+        # A grid too fine for the range: the list is empty and the status is the CLI's message.
+        status, message = cli_failure("spots", "--count", "0", "--step", "0.0000001")
+        self.assertEqual(status, 2)
+        self.type_into("editStep", "0.0000001", then=Keys.ENTER)
+        self.wait_for("location.search.includes('step=0.0000001')", "the step in the URL")
+        self.wait_for_spots()
+        self.assertIn(self.spots_status(), message)
+        self.assertNotEqual(self.spots_status(), "")
+        self.assertEqual(self.spot_rows()[0], [])
+        print(f"  a grid too fine: \"{self.spots_status()}\" (ratiowise-cli: {message})",
+              flush=True)
+
+
 class AtDevicePixelRatio2(PageTest):
     device_scale_factor = 2
     window_size = (800, 600)
@@ -637,6 +978,15 @@ class AtDevicePixelRatio2(PageTest):
         self.wait_until_labels(expected)
         self.assertEqual(self.labels(), expected, f"readout at device column {column}")
         print(f"  mouse at device column {column} of {width}: {expected['lblHTT']}", flush=True)
+
+    def test_a_spot_cursor_in_device_pixels(self):
+        settings = {"ratios": "11111111", "htt-min": "240", "htt-max": "310"}
+        self.open_page({**settings, "step": "0.1"})
+        objects = self.assert_spots_match_cli(settings, "0.1", "at DPR 2")
+        # The spot nearest the middle of the chart, away from the columns that clamp.
+        k = min(range(len(objects)), key=lambda i: abs(objects[i]["HTT"] - 275))
+        self.driver.find_element("css selector", f"#spotsBody tr[data-index='{k}']").click()
+        self.assert_cursor_on_spot(settings, objects[k], f"a click on row {k + 1} at DPR 2")
 
 
 def main():
