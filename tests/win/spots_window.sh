@@ -6,8 +6,9 @@
 #     screen reader reads them) are `ratiowise-cli spots --count 0` for the same settings, in
 #     the user's decimal separator;
 #   - Tab and Shift+Tab move between the step field and the list; a new step read by Enter
-#     gives the spots of that grid; an invalid step shows "Invalid step" in the status line and
-#     no box;
+#     gives the spots of that grid (0: no grid); an invalid step shows "Invalid step" in the
+#     status line and a step too fine for the range the command line's message, and neither
+#     opens a box;
 #   - a row selected by the keyboard or the mouse fills the main window's readout with the
 #     texts `ratiowise-cli point` gives for its HTT, and marks it with a line over the chart:
 #     the chart area equals the plain chart except in the one column whose HTT is nearest, which
@@ -331,8 +332,31 @@ done
 [[ "$status" == "Invalid step" ]] || fail "the status after step 'abc' is '$status'"
 sleep 1
 no_error_box "after an invalid step"
-# Back to a step of 1: the status line is empty again.
+# A step of 0 is no grid: each spot is its span's last double, in all its digits.
 xdotool key shift+Tab ctrl+a
+xdotool type 0
+xdotool key Return
+expect_spots --changed --step 0
+list_matches || fail "the list for step 0"
+# A step too fine for the range: the list is empty and the status line gives the command
+# line's message; no box opens.
+refusal=$("$cli" spots --count 0 --step 1e-9 2>&1 >/dev/null || true)
+[[ -n "$refusal" ]] || fail "ratiowise-cli spots --step 1e-9 is not refused"
+xdotool key ctrl+a
+xdotool type 1e-9
+xdotool key Return
+for _ in $(seq 30); do
+    status=$(status_text)
+    [[ "$status" == "$refusal" ]] && break
+    sleep 0.2
+done
+[[ "$status" == "$refusal" ]] || fail "the status after step 1e-9 is '$status', not '$refusal'"
+read_list
+[[ -z "$(rows)" ]] || fail "rows for a refused step: $(rows)"
+sleep 1
+no_error_box "after a refused step"
+# Back to a step of 1: the status line is empty again.
+xdotool key ctrl+a
 xdotool type 1
 xdotool key Return
 expect_spots --changed
