@@ -264,7 +264,9 @@ void TfrmSweetSpots::SettingsChanged() {
 void TfrmSweetSpots::SetSeparator(const std::string& separator) {
     separator_ = separator;
     if (Visible()) {
-        ShowRows();
+        if (ShowRows()) {
+            ShowSelection();
+        }
         AnnounceCursor(); // the readout of a selected spot, in the new separator
     } else {
         stale_ = true;

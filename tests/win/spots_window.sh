@@ -332,29 +332,47 @@ done
 [[ "$status" == "Invalid step" ]] || fail "the status after step 'abc' is '$status'"
 sleep 1
 no_error_box "after an invalid step"
-# A step of 0 is no grid: each spot is its span's last double, in all its digits.
-xdotool key shift+Tab ctrl+a
-xdotool type 0
-xdotool key Return
-expect_spots --changed --step 0
-list_matches || fail "the list for step 0"
-# A step too fine for the range: the list is empty and the status line gives the command
-# line's message; no box opens.
-refusal=$("$cli" spots --count 0 --step 1e-9 2>&1 >/dev/null || true)
-[[ -n "$refusal" ]] || fail "ratiowise-cli spots --step 1e-9 is not refused"
-xdotool key ctrl+a
-xdotool type 1e-9
-xdotool key Return
-for _ in $(seq 30); do
-    status=$(status_text)
-    [[ "$status" == "$refusal" ]] && break
-    sleep 0.2
+# Steps as a user may type them, each read by Enter: the list and the status line are what the
+# command line gives for the same text (its rows; or, where it refuses, its message and no
+# rows; or "Invalid step" where it cannot read the text, with the last good step's list kept),
+# and no box opens. 0 is no grid; "0,5" is no number for a field, whatever the locale.
+xdotool key shift+Tab
+for step in 0 "+.5" "2.50" " 3" 0.3e1 . "0,5" -1 999999999999999999999999999999999999 \
+    1e-9 1e-400 1e999999999; do
+    want_status=""
+    if "$cli" spots --count 0 --decimal-separator="$separator" "--step=$step" \
+        >"$work/step.csv" 2>"$work/step.err"; then
+        cp "$work/step.csv" "$work/spots.csv"
+        python3 -c '
+import csv, sys
+for row in csv.DictReader(open(sys.argv[1], newline="")):
+    print("|".join(row[k] for k in ("Rank", "HTT to set", "CPU (readout)", "Mem (readout)",
+                                    "LDT (readout)")))
+' "$work/spots.csv" >"$work/expected.txt"
+        [[ -s "$work/expected.txt" ]] || want_status="No sweet spots"
+    elif grep -q '^Invalid step for --step' "$work/step.err"; then
+        want_status="Invalid step" # the list stays that of the last good step
+    else
+        want_status=$(cat "$work/step.err")
+        : >"$work/expected.txt"
+    fi
+    xdotool key ctrl+a
+    xdotool type -- "$step"
+    xdotool key Return
+    status=""
+    for _ in $(seq 30); do
+        status=$(status_text)
+        [[ "$status" == "$want_status" ]] && break
+        sleep 0.2
+    done
+    [[ "$status" == "$want_status" ]] ||
+        fail "the status after step '$step' is '$status', not '$want_status'"
+    list_matches || fail "the list for step '$step'"
+    no_error_box "after step '$step'"
 done
-[[ "$status" == "$refusal" ]] || fail "the status after step 1e-9 is '$status', not '$refusal'"
-read_list
-[[ -z "$(rows)" ]] || fail "rows for a refused step: $(rows)"
 sleep 1
-no_error_box "after a refused step"
+no_error_box "after the steps"
+kill -0 "$app_pid" 2>/dev/null || fail "a step ended the program"
 # Back to a step of 1: the status line is empty again.
 xdotool key ctrl+a
 xdotool type 1
