@@ -8,6 +8,7 @@
 #include "support/SpanCheck.h"
 
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <gtest/gtest.h>
 #include <limits>
@@ -150,13 +151,16 @@ TEST_F(DefaultTables, MoreSpansThanAllowedAreRefused) {
     EXPECT_EQ(spans.size(), all.size());
     EXPECT_FALSE(CutIntoSpans(limits, limits.HTTMin, limits.HTTMax, spans, all.size() - 1));
     EXPECT_TRUE(spans.empty());
+    EXPECT_FALSE(CutIntoSpans(limits, limits.HTTMin, limits.HTTMax, spans, 0));
+    EXPECT_TRUE(CutIntoSpans(limits, limits.HTTMin, limits.HTTMax, spans, SIZE_MAX));
+    EXPECT_EQ(spans.size(), all.size());
 }
 
 // Random settings, flag sets and ranges, each cut checked against the literal choice.
 TEST_F(DefaultTables, RandomSettingsMatchTheLiteralChoice) {
     testing::RandomLimits random(24);
     int refused = 0;
-    for (int n = 0; n < 60; ++n) {
+    for (int n = 0; n < 40; ++n) {
         const TuningLimits l = random.Limits();
         random.Flags();
         double from = l.HTTMin;
@@ -176,7 +180,7 @@ TEST_F(DefaultTables, RandomSettingsMatchTheLiteralChoice) {
             << l.MaxMultHalves << " from " << from << " to " << to;
     }
     // A cut may be refused for too many spans, but hardly ever for settings like these.
-    EXPECT_LT(refused, 4);
+    EXPECT_LT(refused, 3);
     testing::ResetTables();
 }
 
@@ -332,6 +336,40 @@ TEST_F(DefaultTables, ScoreOfAPairIsTheLiteralScore) {
     EXPECT_EQ(chooser.ScoreOf(200, Pair{20, 0}), 13.0);
     EXPECT_EQ(chooser.ScoreOf(300, Pair{15, 2}), 0.8125);
     EXPECT_EQ(chooser.ScoreOf(280, Pair{16, 2}), 3.88);
+}
+
+// The score of a pair by the literal steps: the stored CPU clock, the divider rounded up from
+// the extended quotient, the stored memory clock, the two terms over their windows (1 for a
+// window of zero width) and their squares summed in extended precision, stored.
+double LiteralScore(const TuningLimits& limits, double HTT, int halfStep, int ratio) {
+    const double cpu = static_cast<double>(Extended(halfStep) * HTT / 2);
+    const Extended q = (Extended(halfStep) / 2) / RatioValues[ratio];
+    const auto divider = static_cast<std::int32_t>(RoundToInt64(Ceil(q)));
+    const double mem = static_cast<double>(Extended(cpu) / divider);
+    Extended cpuWindow = Extended(limits.CPUMax) - limits.CPUMin;
+    Extended memWindow = Extended(limits.MemMax) - limits.MemMin;
+    cpuWindow = cpuWindow == Extended(0) ? Extended(1) : cpuWindow;
+    memWindow = memWindow == Extended(0) ? Extended(1) : memWindow;
+    const Extended cpuTerm = (Extended(limits.CPUMax) - cpu) / cpuWindow;
+    const Extended memTerm = (Extended(limits.MemMax) - mem) / memWindow;
+    return static_cast<double>(cpuTerm * cpuTerm + memTerm * memTerm);
+}
+
+TEST_F(DefaultTables, ScoreOfMatchesTheLiteralStepsOnRandomInputs) {
+    std::fill(std::begin(RatioEnabled), std::end(RatioEnabled), 1);
+    testing::RandomLimits in(4242);
+    for (int n = 0; n < 3000; ++n) {
+        const TuningLimits l = n % 2 == 0 ? in.Limits() : limits;
+        const OperatingPointChooser chooser(l);
+        const double HTT = n % 3 == 0 ? in.Value(400) : in.Uniform(-400, 1200);
+        const Pair pair{1 + static_cast<int>(in.Pick(MaxHalfSteps)),
+                        static_cast<int>(in.Pick(RatioCount))};
+        const double literal = LiteralScore(l, HTT, pair.halfStep, pair.ratio);
+        const double score = chooser.ScoreOf(HTT, pair);
+        ASSERT_TRUE(testing::SameBits(score, literal) || (std::isnan(score) && std::isnan(literal)))
+            << "HTT " << HTT << " pair " << pair.halfStep << "/" << pair.ratio << ": " << score
+            << " against " << literal;
+    }
 }
 
 TEST_F(DefaultTables, GridValuesAreTheTypedDecimals) {

@@ -3,6 +3,7 @@
 #include "TestFixtures.h"
 #include "extended/BitCast.h"
 #include "model/OperatingPoint.h"
+#include "text/DoubleChars.h"
 #include "text/NumberText.h"
 #include "text/SpotTexts.h"
 
@@ -179,6 +180,10 @@ TEST_F(SpotRows, AreTheReadoutsTextsWithTheHTTToSet) {
     EXPECT_EQ(comma.Mem, "241,7 (ratio 5:6 or 166MHz)");
     EXPECT_EQ(comma.LDT, "870,0 (multiplier 3,0)");
     EXPECT_EQ(SpotRowTextsFor(1, SpotAt(limits, 250.1), ",").HTT, "250,1");
+    // The shortest digits of this HTT, 257.368192364235, read back in a field as the double
+    // below it (the field rounds to extended precision first), so the text takes a digit more.
+    EXPECT_EQ(SpotRowTextsFor(1, SpotAt(limits, 0x1.015e41dad306bp+8), ",").HTT,
+              "257,36819236423497");
 
     // No memory ratio and no LDT multiplier.
     std::fill(std::begin(RatioEnabled), std::end(RatioEnabled), false);
@@ -192,7 +197,8 @@ TEST_F(SpotRows, AreTheReadoutsTextsWithTheHTTToSet) {
 TEST_F(SpotRows, TheHTTReadsBackInAField) {
     std::mt19937_64 random(2024);
     std::uniform_real_distribution<double> plain(-1000, 1000);
-    for (int i = 0; i < 50000; ++i) {
+    int longer = 0;
+    for (int i = 0; i < 200000; ++i) {
         // Doubles of every magnitude and HTTs as the grid makes them.
         double HTT = 0;
         switch (i % 3) {
@@ -214,7 +220,17 @@ TEST_F(SpotRows, TheHTTReadsBackInAField) {
         double back = 0;
         ASSERT_TRUE(TextToNumber(text, back)) << text;
         ASSERT_EQ(BitCast<std::uint64_t>(back), BitCast<std::uint64_t>(HTT)) << text;
+        // The shortest digits where the field reads them back, else more digits.
+        const std::string shortest = ShortestText(HTT);
+        if (TextToNumber(shortest, back) &&
+            BitCast<std::uint64_t>(back) == BitCast<std::uint64_t>(HTT)) {
+            ASSERT_EQ(text, shortest);
+        } else {
+            ++longer;
+        }
     }
+    // Among these HTTs are some whose shortest digits the field reads as another double.
+    EXPECT_GT(longer, 0);
 }
 
 TEST(SpotMessages, AreOneLineEach) {

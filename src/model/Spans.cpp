@@ -89,7 +89,9 @@ class PairWalk {
   public:
     PairWalk(const TuningLimits& limits, std::int64_t last, std::size_t maxSpans)
         : chooser_(limits), last_(last), proofWork_(ProofWork(limits)),
-          baseWork_(std::min<std::uint64_t>(BaseWork, BaseWorkPerAllowedSpan * (maxSpans + 1))) {}
+          baseWork_(maxSpans >= BaseWork / BaseWorkPerAllowedSpan
+                        ? BaseWork
+                        : BaseWorkPerAllowedSpan * (static_cast<std::uint64_t>(maxSpans) + 1)) {}
 
     const OperatingPointChooser& Chooser() const { return chooser_; }
     bool OutOfWork() const { return outOfWork_; }
@@ -166,8 +168,9 @@ std::optional<std::int64_t> PairWalk::OneByOne(const Pair& pair, std::int64_t lo
 // A proof over the whole range fails mostly because a pair comes within the roundings of
 // `pair` at one end of it: next to the crossover where the run began or where it ends, no
 // proof separates the two scores, and only the choice at each double decides. So where the
-// whole fails, the widest middle that proves is sought with margins growing thirty-twofold, and the
-// margins, short, are settled the same way; where no middle proves, the range is halved.
+// whole fails, a middle that proves is sought with margins of 16, 512 and 16384 doubles, and
+// the margins are settled toward their outer ends (FirstOtherNearLow, FirstOtherNearHigh);
+// where no middle proves, the range is halved.
 std::optional<std::int64_t> PairWalk::FirstOther(const Pair& pair, std::int64_t lo,
                                                  std::int64_t hi) {
     if (lo > hi) {

@@ -38,9 +38,10 @@ inline constexpr std::size_t MaxSpans = 1000000;
 // -0.0 and +0.0 are one HTT, +0.0. Both ends must be finite. Returns false, with `spans` left
 // empty, when the range holds more than `maxSpans` spans; the work done before it knows that is
 // bounded by maxSpans, never by the width of the range. It also returns false (spans empty)
-// rather than hang where settling the boundaries would take far more work than the spans
-// found so far: only settings of no practical use, under which roundings alone decide
-// between two pairs at doubles scattered over a wide range, come there.
+// rather than run on where settling the boundaries takes far more work than the spans found
+// so far account for, or some seconds in all: settings under which roundings alone decide
+// between two pairs at doubles scattered over a wide range (a memory window of 10^-7 MHz, a
+// CPU window of 10^100 MHz) come there, and hold more spans than can be listed anyway.
 // Also false, with `spans` empty, when an end is not finite.
 bool CutIntoSpans(const TuningLimits& limits, double from, double to, std::vector<Span>& spans,
                   std::size_t maxSpans = MaxSpans);

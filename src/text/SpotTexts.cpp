@@ -20,16 +20,20 @@ bool IsDigit(char c) {
 }
 
 // The HTT to set as the shortest text that the field reads back to the same double. The
-// shortest digits read back through a correctly rounded reader; the field rounds the decimal
-// twice (to extended precision, then to double), which could in principle land a text very
-// near a midpoint between two doubles on the other one. Seventeen significant digits, exactly
-// rounded, are at most 0.45 of a double's unit from the value, far from any midpoint, and so
-// read back whatever the second rounding does.
+// shortest digits (ShortestText) read back through a correctly rounded reader, but the field
+// rounds the decimal twice, to extended precision and then to double, and so reads about one
+// such text in ten thousand as the neighbouring double (257.368192364235 among them). Then
+// the HTT is written in the general format with one more digit at a time, until the text reads
+// back; 17 significant digits always do.
 std::string HTTText(double HTT, std::string_view separator) {
+    const auto readsBack = [HTT](const std::string& text) {
+        double back = 0;
+        return TextToNumber(text, back) &&
+               BitCast<std::uint64_t>(back) == BitCast<std::uint64_t>(HTT);
+    };
     std::string text = ShortestText(HTT);
-    double back = 0;
-    if (!TextToNumber(text, back) || BitCast<std::uint64_t>(back) != BitCast<std::uint64_t>(HTT)) {
-        text = ScientificText(HTT, 16);
+    for (int precision = 1; !readsBack(text) && precision <= 17; ++precision) {
+        text = FormatGeneral(HTT, precision, ".");
     }
     std::string out;
     for (const char c : text) {

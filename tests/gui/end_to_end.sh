@@ -3,7 +3,8 @@
 # the client size of the layout and sits centred on the screen; the chart area of a screenshot
 # equals, pixel for pixel, the chart that the command line renders at the same size; a bad CPU
 # minimum followed by Tab shows exactly one "Error" box, after which the focus is in the next
-# field; and a good pass redraws the chart for the new settings.
+# field; a good pass redraws the chart for the new settings; and a spot chosen in the sweet spots
+# window is marked by a line over the chart on the screen, which goes when the mouse comes.
 #
 # usage: end_to_end.sh PATH/TO/ratiowise PATH/TO/ratiowise-cli
 set -euo pipefail
@@ -13,8 +14,8 @@ cli=$2
 
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/xvfb_lib.sh"
-require_tools "end-to-end test" "xvfb xdotool x11-utils imagemagick" \
-    Xvfb xdotool xprop import compare convert
+require_tools "end-to-end test" "xvfb xdotool x11-utils imagemagick python3" \
+    Xvfb xdotool xprop import compare convert python3
 
 begin_session
 
@@ -104,4 +105,26 @@ xdotool key Return
 chart_matches "$work/cpumax.ppm" || fail "chart after CPU maximum 2600"
 [[ -z "$(visible_windows '^Error$')" ]] || fail "error box after Enter"
 
-echo "end-to-end: window, chart pixels, error box and settings pass as expected"
+# The sweet spots window: Ctrl+Shift+P (the focus is still in a field) opens it, and a click on
+# its first row marks that spot with a line one pixel wide over the chart, in the column nearest
+# the spot's HTT; every other pixel stays the chart's. Moved off the main window first: without
+# a window manager it opens wherever the screen has room, here over the chart.
+xdotool key ctrl+shift+p
+spots=$(wait_for_window 10 '^Sweet spots$') || fail "no window captioned Sweet spots"
+xdotool windowmove "$spots" 0 620
+sleep 0.3
+eval "$(xdotool getwindowgeometry --shell --prefix SPOTS_ "$spots")"
+xdotool mousemove $((SPOTS_X + 60)) $((SPOTS_Y + 62)) click 1
+spot=$("$cli" spots --count 1 --cpu-max=2600 --json)
+column=$(python3 -c 'import json, math, sys
+htt = json.loads(sys.argv[1])["HTT"]
+print(int(math.floor((htt - 200) * 558 / 100 + 0.5)))' "$spot")
+convert "$work/cpumax.ppm" +antialias -fill '#FF00FF' -draw "rectangle $column,0 $column,423" \
+    "$work/marked.png"
+chart_matches "$work/marked.png" || fail "the chart with the line at column $column ($spot)"
+# The mouse over the chart takes the readout back, and the line goes.
+xdotool mousemove $((X + 129 + 50)) $((Y + 100))
+chart_matches "$work/cpumax.ppm" || fail "the chart after the mouse moved over it"
+[[ -z "$(visible_windows '^Error$')" ]] || fail "error box with the sweet spots window"
+
+echo "end-to-end: window, chart pixels, error box, settings pass and sweet spots line as expected"

@@ -859,6 +859,33 @@ class AtDevicePixelRatio1(PageTest):
         self.assert_spots_match_cli({**self.WIDE, "ratios": "11111110", "htt-min": "200",
                                      "htt-max": "300"}, "0", "narrowed while listing")
 
+    def test_spots_after_a_failed_pass_use_what_it_stored(self):
+        from selenium.webdriver.common.keys import Keys
+        self.open_page()
+        self.wait_for_spots()
+        # A bad HTT maximum, then a pass that stores the CPU minimum and stops there again:
+        # no new list.
+        self.type_into("editHTTMax", "3OO")
+        self.driver.find_element("id", "editCPUMin").click()
+        self.assert_one_error_dialog("Invalid HTT maximum", 0)
+        self.close_dialog()
+        self.type_into("editCPUMin", "2300", then=Keys.ENTER)
+        self.assert_one_error_dialog("Invalid HTT maximum", 1)
+        self.close_dialog()
+        self.assert_spots_match_cli({}, None, "after the failed pass")
+        # A new step lists the spots for what the passes stored, as an option does. (Going
+        # to the step field leaves a field: one more pass, and its dialog.)
+        self.driver.find_element("id", "editStep").click()
+        self.assert_one_error_dialog("Invalid HTT maximum", 2)
+        self.close_dialog()
+        self.assertEqual(self.active_id(), "editStep")
+        self.type_here("0.5", then=Keys.ENTER)
+        self.assert_spots_match_cli({"cpu-min": "2300"}, "0.5", "a new step after it")
+        self.driver.find_element("css selector", "#moreOptions > summary").click()
+        self.driver.find_element("id", "ratio1").click()
+        self.assert_spots_match_cli({"cpu-min": "2300", "ratios": "11100101"}, "0.5",
+                                    "an option after it")
+
     def test_click_and_enter_on_a_row_put_the_cursor_there(self):
         from selenium.webdriver.common.keys import Keys
         settings = {"ratios": "11111111", "htt-min": "180", "htt-max": "330"}
