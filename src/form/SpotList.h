@@ -26,7 +26,7 @@ extern const ChartActionInfo SpotsAction; // "actSweetSpots", "Sweet spots…", 
 
 // The thin cursor line that marks the selected spot over the chart, one device pixel wide and
 // as high as the chart, is drawn on the screen over the chart's picture, never into it, in a
-// colour the chart never paints (fuchsia, 0x00BBGGRR as TColor).
+// colour the chart does not use (fuchsia, 0x00BBGGRR as TColor).
 inline constexpr TColor SpotCursorColour = 0x00FF00FF;
 
 inline constexpr const char* SpotsWindowTitle = "Sweet spots";
