@@ -264,7 +264,9 @@ void TfrmSweetSpots::SettingsChanged() {
 void TfrmSweetSpots::SetSeparator(const std::string& separator) {
     separator_ = separator;
     if (Visible()) {
-        ShowRows();
+        if (ShowRows()) {
+            ShowSelection();
+        }
         AnnounceCursor(); // the readout of a selected spot, in the new separator
     } else {
         stale_ = true;
@@ -428,6 +430,9 @@ LRESULT TfrmSweetSpots::ListNotify(const NMHDR& header) {
             TakeSelection();
         }
         return 0;
+    case LVN_ODFINDITEMW:
+        // Typing in the list finds no row: the ranks and HTTs are no names to search.
+        return -1;
     case NM_CLICK:
         // A click on the row selected already brings its cursor line back, after the mouse
         // over the chart took the readout.

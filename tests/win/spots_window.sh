@@ -17,6 +17,8 @@
 #   - the list follows the main window: a settings pass, a tick in the options window and a
 #     resize (the line moves with the chart's columns);
 #   - Escape closes it and takes the line away; the chart's context menu opens it again.
+#   - after forty random keys, rows, steps and mouse moves (RATIOWISE_SPOTS_SEED replays a run)
+#     the program lives, no box is open and the list is the one of the last step it could read.
 # The program runs in a German locale where the system has one. With SCALE 2 the prefix is set
 # to 192 dpi and every length of the layout doubles.
 #
@@ -332,29 +334,47 @@ done
 [[ "$status" == "Invalid step" ]] || fail "the status after step 'abc' is '$status'"
 sleep 1
 no_error_box "after an invalid step"
-# A step of 0 is no grid: each spot is its span's last double, in all its digits.
-xdotool key shift+Tab ctrl+a
-xdotool type 0
-xdotool key Return
-expect_spots --changed --step 0
-list_matches || fail "the list for step 0"
-# A step too fine for the range: the list is empty and the status line gives the command
-# line's message; no box opens.
-refusal=$("$cli" spots --count 0 --step 1e-9 2>&1 >/dev/null || true)
-[[ -n "$refusal" ]] || fail "ratiowise-cli spots --step 1e-9 is not refused"
-xdotool key ctrl+a
-xdotool type 1e-9
-xdotool key Return
-for _ in $(seq 30); do
-    status=$(status_text)
-    [[ "$status" == "$refusal" ]] && break
-    sleep 0.2
+# Steps as a user may type them, each read by Enter: the list and the status line are what the
+# command line gives for the same text (its rows; or, where it refuses, its message and no
+# rows; or "Invalid step" where it cannot read the text, with the last good step's list kept),
+# and no box opens. 0 is no grid; "0,5" is no number for a field, whatever the locale.
+xdotool key shift+Tab
+for step in 0 "+.5" "2.50" " 3" 0.3e1 . "0,5" -1 999999999999999999999999999999999999 \
+    1e-9 1e-400 1e999999999; do
+    want_status=""
+    if "$cli" spots --count 0 --decimal-separator="$separator" "--step=$step" \
+        >"$work/step.csv" 2>"$work/step.err"; then
+        cp "$work/step.csv" "$work/spots.csv"
+        python3 -c '
+import csv, sys
+for row in csv.DictReader(open(sys.argv[1], newline="")):
+    print("|".join(row[k] for k in ("Rank", "HTT to set", "CPU (readout)", "Mem (readout)",
+                                    "LDT (readout)")))
+' "$work/spots.csv" >"$work/expected.txt"
+        [[ -s "$work/expected.txt" ]] || want_status="No sweet spots"
+    elif grep -q '^Invalid step for --step' "$work/step.err"; then
+        want_status="Invalid step" # the list stays that of the last good step
+    else
+        want_status=$(cat "$work/step.err")
+        : >"$work/expected.txt"
+    fi
+    xdotool key ctrl+a
+    xdotool type -- "$step"
+    xdotool key Return
+    status=""
+    for _ in $(seq 30); do
+        status=$(status_text)
+        [[ "$status" == "$want_status" ]] && break
+        sleep 0.2
+    done
+    [[ "$status" == "$want_status" ]] ||
+        fail "the status after step '$step' is '$status', not '$want_status'"
+    list_matches || fail "the list for step '$step'"
+    no_error_box "after step '$step'"
 done
-[[ "$status" == "$refusal" ]] || fail "the status after step 1e-9 is '$status', not '$refusal'"
-read_list
-[[ -z "$(rows)" ]] || fail "rows for a refused step: $(rows)"
 sleep 1
-no_error_box "after a refused step"
+no_error_box "after the steps"
+kill -0 "$app_pid" 2>/dev/null || fail "a step ended the program"
 # Back to a step of 1: the status line is empty again.
 xdotool key ctrl+a
 xdotool type 1
@@ -462,6 +482,66 @@ wait_for_window 10 '^Sweet spots$' >/dev/null ||
 list_matches || fail "the list opened from the menu"
 read_list
 [[ "$(selected_row)" == -1 ]] || fail "the reopened list has row $(selected_row) selected"
+
+# Random keys, rows, steps and mouse moves (RATIOWISE_SPOTS_SEED replays a run): the program
+# lives, opens no box, and the list is the command line's for the last step it could read.
+seed=${RATIOWISE_SPOTS_SEED:-$RANDOM}
+echo "random actions with seed $seed"
+RANDOM=$seed
+steps=(1 0.5 0.25 2 0 abc -3 1e-9 "" 7 0.1 1e999999999 "  5" 12345678901234567890123)
+keys=(Down Up Home End Next Prior Tab shift+Tab space)
+good_step=1
+# The settings the window has now; the step field holds $good_step and the list has the focus.
+now=(--htt-max=280 --ratios=11100101)
+for _ in $(seq 40); do
+    case $((RANDOM % 5)) in
+    0 | 1)
+        xdotool key "${keys[RANDOM % ${#keys[@]}]}"
+        ;;
+    2)
+        step=${steps[RANDOM % ${#steps[@]}]}
+        read_list
+        if [[ "$(focused)" != Edit ]]; then
+            xdotool key shift+Tab
+        fi
+        xdotool key ctrl+a BackSpace
+        [[ -n "$step" ]] && xdotool type -- "$step"
+        xdotool key Return
+        if "$cli" spots --count 0 "${now[@]}" "--step=$step" >/dev/null 2>"$work/step.err" ||
+            ! grep -q '^Invalid step for --step' "$work/step.err"; then
+            good_step=$step
+        fi
+        ;;
+    3)
+        read_list
+        rows_now=$(grep -c '^row' "$work/list.txt" || true)
+        if ((rows_now > 0)); then
+            at=$(row_point $((RANDOM % rows_now)))
+            [[ -n "$at" ]] && xdotool mousemove ${at% *} ${at#* } click 1
+        fi
+        ;;
+    4)
+        xdotool mousemove $((main_x + $(px 129) + RANDOM % chart_w)) $((main_y + RANDOM % chart_h))
+        ;;
+    esac
+    sleep 0.1
+    no_error_box "during the random actions (seed $seed)"
+    kill -0 "$app_pid" 2>/dev/null || fail "the program ended during the random actions (seed $seed)"
+done
+sleep 0.5
+# Whatever was typed last, Return reads it once more; the list is that of the last good step.
+if "$cli" spots --count 0 "${now[@]}" --decimal-separator="$separator" "--step=$good_step" \
+    >"$work/spots.csv" 2>/dev/null; then
+    python3 -c '
+import csv, sys
+for row in csv.DictReader(open(sys.argv[1], newline="")):
+    print("|".join(row[k] for k in ("Rank", "HTT to set", "CPU (readout)", "Mem (readout)",
+                                    "LDT (readout)")))
+' "$work/spots.csv" >"$work/expected.txt"
+else
+    : >"$work/expected.txt"
+fi
+list_matches || fail "after the random actions (seed $seed) the list is not that of step '$good_step'"
 no_error_box "at the end"
 kill -0 "$app_pid" 2>/dev/null || fail "the program ended"
 echo "sweet spots window under wine at $((96 * scale)) dpi: rows, step, selection, cursor line, following the main window, keyboard and menu as expected"
