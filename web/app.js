@@ -558,9 +558,15 @@ function askSpots(request) {
 }
 
 // A pass that stored every field starts the history afresh; one that stopped at a bad field
-// stored the fields before it, and is kept after the others.
+// stored the fields before it, and is kept after the others (once, when the texts are those
+// of the pass before: leaving field after field runs one pass each).
 function notePass(texts, ok) {
-    passes = ok ? [texts] : [...passes, texts];
+    const last = passes[passes.length - 1];
+    if (ok) {
+        passes = [texts];
+    } else if (!last || last.some((text, i) => text !== texts[i])) {
+        passes = [...passes, texts];
+    }
 }
 
 // Asks for the list of the settings, flags and step as they are now.
