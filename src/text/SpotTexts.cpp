@@ -150,11 +150,16 @@ std::string GridStepText(const GridStep& step) {
     if (e < 0 && -e - count <= 6) {
         return "0." + std::string(static_cast<std::size_t>(-e - count), '0') + digits;
     }
+    // Appended piece by piece: GCC 12 at -O3 sees overlapping copies in `"." + digits.substr(1)`
+    // that cannot happen (-Wrestrict).
     std::string out = digits.substr(0, 1);
     if (count > 1) {
-        out += "." + digits.substr(1);
+        out += '.';
+        out.append(digits, 1, std::string::npos);
     }
-    return out + "e" + std::to_string(e + count - 1);
+    out += 'e';
+    out += std::to_string(e + count - 1);
+    return out;
 }
 
 SpotRowTexts SpotRowTextsFor(int rank, const SweetSpot& spot, std::string_view separator) {
