@@ -213,48 +213,161 @@ function watchSize() {
 }
 
 // ---- HTT axis --------------------------------------------------------------------------
+// Round ticks about every 90 CSS pixels, for any finite range the fields take: from one wider
+// than the largest double (-1e308 to 1e308) down to a few neighbouring doubles or a single
+// value, in either direction. A tick's value is held as a whole number of steps (a BigInt)
+// and the step as a digit times a power of ten, so that nothing overflows, underflows or runs
+// out of integer precision on the way; the text is that decimal, and the tick stands at the
+// column of the double nearest it.
 
 let axisKey = '';
 
-function niceStep(raw) {
-    const power = 10 ** Math.floor(Math.log10(raw));
-    const mantissa = raw / power;
-    return (mantissa <= 1 ? 1 : mantissa <= 2 ? 2 : mantissa <= 5 ? 5 : 10) * power;
+// The round step at or above raw × scale (raw positive and finite; scale 2 passes a step
+// beyond the largest double as its half): digit × 10^exponent, with digit 1, 2 or 5. `value`
+// is the step as a double, as the choice of the texts' form reads it.
+function roundStep(raw, scale) {
+    let exponent = Math.floor(Math.log10(raw) + Math.log10(scale));
+    // raw × scale / 10^exponent; below 1e-300 the power is split, as alone it could underflow.
+    const power = 10 ** exponent;
+    const mantissa = (exponent < -300 ? raw * 1e300 / 10 ** (exponent + 300) : raw / power) * scale;
+    const digit = mantissa <= 1 ? 1 : mantissa <= 2 ? 2 : mantissa <= 5 ? 5 : 10;
+    const value = digit * power;
+    return digit === 10 ? { digit: 1, exponent: exponent + 1, value } : { digit, exponent, value };
+}
+
+// The trailing zeros of a tick's digits: the more, the rounder the tick (0 is the roundest).
+function trailingZeros(digits) {
+    if (digits === 0n) return Infinity;
+    let zeros = 0;
+    for (; digits % 10n === 0n; digits /= 10n) zeros++;
+    return zeros;
+}
+
+// The ticks of an axis from HTT a at column 0 to b at the last column of a chart `width`
+// device pixels wide, about `count` steps apart: [{column, text}], in increasing HTT.
+function axisTicks(a, b, width, count) {
+    const low = Math.min(a, b);
+    const high = Math.max(a, b);
+    if (width < 2 || !Number.isFinite(low) || !Number.isFinite(high)) {
+        return [];
+    }
+    if (low === high) {
+        // Every column stands for this one value: one tick, where the chart places it.
+        const column = session.columnOfHTT(low, width);
+        const large = Math.abs(low) >= 1e9 || (low !== 0 && Math.abs(low) < 1e-4);
+        const format = new Intl.NumberFormat(undefined, large
+            ? { notation: 'scientific', maximumSignificantDigits: 21 }
+            : { maximumFractionDigits: 20, useGrouping: false });
+        return [{ column, text: low === 0 ? '0' : format.format(String(low)) }];
+    }
+    const span = high - low; // never 0 for two different doubles; beyond the largest, Infinity
+    if (!Number.isFinite(span)) {
+        return ticksWithStep(low, high, width, roundStep((high / 2 - low / 2) / count, 2));
+    }
+    const fine = Math.max(span / count, Number.MIN_VALUE);
+    // The spacing of the doubles near the ends, about: a step finer than that puts ticks on
+    // one double. In a range only a few doubles wide it is the step, unless it leaves fewer
+    // than two ticks.
+    const doubles = Math.max(Math.abs(low), Math.abs(high)) * 2 ** -52;
+    if (fine >= doubles) {
+        return ticksWithStep(low, high, width, roundStep(fine, 1));
+    }
+    const coarse = ticksWithStep(low, high, width, roundStep(doubles, 1));
+    return coarse.length >= 2 ? coarse : ticksWithStep(low, high, width, roundStep(fine, 1));
+}
+
+// The multiples of `step` ({digit, exponent, value} from roundStep) from HTT low to high.
+function ticksWithStep(low, high, width, step) {
+    const digit = BigInt(step.digit);
+    // Tick k: the double nearest k × step, which never decreases with k.
+    const tickHTT = (k) => Number(`${k * digit}e${step.exponent}`);
+    // x / step, near enough for a start.
+    const steps = (x) => (step.exponent < -300
+        ? x * 1e300 / 10 ** (step.exponent + 300) : x / 10 ** step.exponent) / step.digit;
+    let first = BigInt(Math.ceil(steps(low)));
+    while (tickHTT(first - 1n) >= low) first--;
+    while (tickHTT(first) < low) first++;
+    let last = BigInt(Math.floor(steps(high)));
+    while (tickHTT(last + 1n) <= high) last++;
+    while (tickHTT(last) > high) last--;
+
+    const largest = Math.max(Math.abs(low), Math.abs(high));
+    const digits = Math.max(0, -Math.floor(Math.log10(step.value) + 1e-9));
+    const format = new Intl.NumberFormat(undefined, largest >= 1e9 || step.value < 1e-4
+        // Exponent form, with every digit of the tick's decimal.
+        ? { notation: 'scientific', maximumSignificantDigits: 21 }
+        : { minimumFractionDigits: digits, maximumFractionDigits: digits, useGrouping: false });
+    // A step finer than the doubles there gives neighbouring ticks on one double or one
+    // column: the roundest of them stays.
+    const ticks = [];
+    for (let k = first; k <= last; k++) {
+        const htt = tickHTT(k) + 0; // no "-0"
+        const column = session.columnOfHTT(htt, width);
+        if (!(column >= 0 && column < width)) {
+            continue;
+        }
+        const tick = { htt, column, multiple: k * digit };
+        const previous = ticks[ticks.length - 1];
+        if (previous && (previous.htt === htt || previous.column === column)) {
+            if (trailingZeros(tick.multiple) > trailingZeros(previous.multiple)) {
+                ticks[ticks.length - 1] = tick;
+            }
+            continue;
+        }
+        ticks.push(tick);
+    }
+    return ticks.map(({ column, multiple }) => ({
+        column,
+        // The decimal itself, so that no digit is lost to the double.
+        text: multiple === 0n ? '0' : format.format(`${multiple}e${step.exponent}`),
+    }));
+}
+
+// A tick's text sits centred under it, or from its tick inwards within 20 CSS pixels of an end.
+function tickAlignment(left, cssWidth) {
+    return left < 20 ? 'start' : left > cssWidth - 20 ? 'end' : 'centre';
+}
+
+// The width of a tick's text in CSS pixels.
+let measureContext = null;
+function tickTextWidth(text) {
+    if (!measureContext) {
+        const style = getComputedStyle(axis);
+        measureContext = document.createElement('canvas').getContext('2d');
+        measureContext.font = `${style.fontStyle} ${style.fontWeight} ${style.fontSize} ${style.fontFamily}`;
+    }
+    return measureContext.measureText(text).width;
+}
+
+// The widest text of these ticks if any two of them would touch; else 0.
+function tickCollision(ticks, cssWidth) {
+    const extents = ticks.map(({ left, text }) => {
+        const width = tickTextWidth(text);
+        const alignment = tickAlignment(left, cssWidth);
+        const start = alignment === 'start' ? left : alignment === 'end' ? left - width : left - width / 2;
+        return { start, end: start + width, width };
+    }).sort((p, q) => p.start - q.start);
+    const touch = extents.some((extent, i) => i > 0 && extent.start < extents[i - 1].end + 6);
+    return touch ? Math.max(...extents.map((extent) => extent.width)) : 0;
 }
 
 function renderAxis() {
     const width = canvas.width;
-    const a = session.httMin();
-    const b = session.httMax();
-    const low = Math.min(a, b);
-    const high = Math.max(a, b);
     const cssWidth = width / canvasScale;
-    let ticks = [];
-    if (width >= 2 && Number.isFinite(high - low) && high > low) {
-        const step = niceStep((high - low) / Math.max(1, Math.floor(cssWidth / 90)));
-        const largest = Math.max(Math.abs(low), Math.abs(high));
-        let format;
-        if (largest >= 1e9 || step < 1e-4) {
-            // Exponent form, with the digits that tell neighbouring ticks apart.
-            const significant = Math.ceil(Math.log10(largest / step) + 1e-9) + 1;
-            format = new Intl.NumberFormat(undefined, {
-                notation: 'scientific', maximumSignificantDigits: Math.max(1, Math.min(15, significant)),
-            });
-        } else {
-            const digits = Math.max(0, -Math.floor(Math.log10(step) + 1e-9));
-            format = new Intl.NumberFormat(undefined, {
-                minimumFractionDigits: digits, maximumFractionDigits: digits, useGrouping: false,
-            });
+    const placed = (count) => axisTicks(session.httMin(), session.httMax(), width, count).map(
+        ({ column, text }) => ({ left: (column + 0.5) / canvasScale, text }));
+    // Fewer ticks where their texts are too long for one every 90 pixels (the long decimals of
+    // a range a few doubles wide); a tick's text reaches at most 1.5 widths towards the next.
+    let count = Math.max(1, Math.floor(cssWidth / 90));
+    let ticks = placed(count);
+    let widest;
+    while ((widest = tickCollision(ticks, cssWidth)) > 0) {
+        if (count === 1) {
+            ticks = ticks.slice(0, 1);
+            break;
         }
-        const first = Math.ceil(low / step - 1e-9);
-        const last = Math.floor(high / step + 1e-9);
-        for (let k = first; k <= last && ticks.length < 40; k++) {
-            const htt = k * step + 0; // no "-0"
-            const column = session.columnOfHTT(htt, width);
-            if (column >= 0 && column < width) {
-                ticks.push({ left: (column + 0.5) / canvasScale, text: htt === 0 ? '0' : format.format(htt) });
-            }
-        }
+        count = Math.max(1, Math.min(count - 1, Math.floor(cssWidth / (1.5 * widest + 6))));
+        ticks = placed(count);
     }
     const key = `${cssWidth}|` + ticks.map((t) => `${t.left}:${t.text}`).join(',');
     if (key === axisKey) {
@@ -265,8 +378,8 @@ function renderAxis() {
     axis.replaceChildren(title, ...ticks.map((tick) => {
         const element = document.createElement('span');
         element.className = 'tick';
-        if (tick.left < 20) element.classList.add('tick-start');
-        else if (tick.left > cssWidth - 20) element.classList.add('tick-end');
+        const alignment = tickAlignment(tick.left, cssWidth);
+        if (alignment !== 'centre') element.classList.add(`tick-${alignment}`);
         element.style.left = `${tick.left}px`;
         element.textContent = tick.text;
         return element;

@@ -720,6 +720,66 @@ class AtDevicePixelRatio1(PageTest):
         print(f"  resized from {before['width']} x {before['height']} to "
               f"{after['width']} x {after['height']}", flush=True)
 
+    def axis_ticks(self):
+        """The axis' ticks: the tick's column (from its CSS left), its text and its text's box."""
+        return self.js("""
+            const scale = document.getElementById('chart').width /
+                document.getElementById('chart').getBoundingClientRect().width;
+            return [...document.querySelectorAll('#httAxis .tick')].map(t => {
+                const r = t.getBoundingClientRect();
+                return {column: parseFloat(t.style.left) * scale - 0.5, text: t.textContent,
+                        left: r.left, right: r.right};
+            });""")
+
+    def test_axis_ticks_for_ordinary_and_extreme_ranges(self):
+        from decimal import Decimal
+        # The default range: every 20 MHz at this width, each on the column whose HTT is nearest.
+        self.open_page()
+        width = self.js("return document.getElementById('chart').width")
+        ticks = self.axis_ticks()
+        self.assertEqual([t["text"] for t in ticks], [str(v) for v in range(200, 301, 20)])
+        htt = [float(row["HTT"]) for row in cli_table_rows({}, width)]
+        for tick in ticks:
+            c, v = round(tick["column"]), float(tick["text"])
+            self.assertLessEqual(abs(htt[c] - v), min(abs(htt[x] - v) for x in (c - 1, c + 1)
+                                                      if 0 <= x < width), tick)
+        cases = [("-1e308", "1e308"), ("0", "1e308"), ("1e308", "-1e308"),
+                 ("-1.7976931348623157e308", "1.7976931348623157e308"), ("0", "1e-300"),
+                 ("1e-300", "1.000000000001e-300"), ("0", "5e-324"), ("1", "1.0000000000000002"),
+                 ("1", "1.000000000000001"), ("1e300", "1.000000000000001e300"),
+                 ("250", "250"), ("-3.5e-7", "-3.5e-7")]
+        for low, high in cases:
+            with self.subTest(low=low, high=high):
+                self.open_page({"htt-min": low, "htt-max": high})
+                width = self.js("return document.getElementById('chart').width")
+                ticks = self.axis_ticks()
+                texts = [t["text"] for t in ticks]
+                a, b = float(low), float(high)
+                self.assertGreaterEqual(len(ticks), 1 if a == b else 2, texts)
+                self.assertEqual(len(set(texts)), len(texts), texts)
+                columns = [t["column"] for t in ticks]
+                for c in columns:
+                    self.assertTrue(0 <= c < width and c == round(c), (c, texts))
+                values = [Decimal(t) for t in texts]
+                for v in values:  # each names a double of the range
+                    self.assertTrue(min(a, b) <= float(v) <= max(a, b), (v, texts))
+                if a != b:
+                    self.assertEqual(values, sorted(values), texts)
+                    # Left to right from HTT min to HTT max.
+                    self.assertEqual(columns, sorted(columns, reverse=a > b), texts)
+                    self.assertEqual(len(set(columns)), len(columns), columns)
+                    # Round: multiples of one step, 1, 2 or 5 times a power of ten.
+                    step = min(q - p for p, q in zip(values, values[1:]))
+                    self.assertIn(step.normalize().as_tuple().digits, [(1,), (2,), (5,)],
+                                  (step, texts))
+                    for v in values:
+                        self.assertEqual(v % step, 0, (v, step, texts))
+                    # The texts do not run into one another.
+                    boxes = sorted((t["left"], t["right"]) for t in ticks)
+                    for (_, right), (left, _) in zip(boxes, boxes[1:]):
+                        self.assertLess(right, left, texts)
+                print(f"  HTT {low} to {high}: {' '.join(texts)}", flush=True)
+
     def test_download_csv_equals_cli_table(self):
         settings = {"htt-min": "175", "htt-max": "325.5", "ratios": "11111111",
                     "max-mult": "11"}
