@@ -244,7 +244,7 @@ function trailingZeros(digits) {
 }
 
 // The ticks of an axis from HTT a at column 0 to b at the last column of a chart `width`
-// device pixels wide, about `count` steps apart: [{column, text}], in increasing HTT.
+// device pixels wide, with about `count` steps across it: [{column, text}], in increasing HTT.
 function axisTicks(a, b, width, count) {
     const low = Math.min(a, b);
     const high = Math.max(a, b);
@@ -284,10 +284,15 @@ function ticksWithStep(low, high, width, step) {
     // x / step, near enough for a start.
     const steps = (x) => (step.exponent < -300
         ? x * 1e300 / 10 ** (step.exponent + 300) : x / 10 ** step.exponent) / step.digit;
-    let first = BigInt(Math.ceil(steps(low)));
+    const start = Math.ceil(steps(low));
+    const end = Math.floor(steps(high));
+    if (!Number.isFinite(start) || !Number.isFinite(end)) {
+        return []; // never for a step from axisTicks: the ends lie under 2^62 steps from 0
+    }
+    let first = BigInt(start);
     while (tickHTT(first - 1n) >= low) first--;
     while (tickHTT(first) < low) first++;
-    let last = BigInt(Math.floor(steps(high)));
+    let last = BigInt(end);
     while (tickHTT(last + 1n) <= high) last++;
     while (tickHTT(last) > high) last--;
 
