@@ -23,6 +23,11 @@ constexpr std::size_t BufferSize = std::size_t{1} << 16;
 } // namespace
 
 bool WriteAll(int fd, const char* data, std::size_t size) {
+    if (fd < 0) {
+        // No descriptor at all (a Windows program started without standard output).
+        errno = EBADF;
+        return false;
+    }
     while (size > 0) {
         const std::size_t chunk = std::min(size, MaxChunk);
 #ifdef _WIN32
