@@ -113,8 +113,15 @@ if [[ $(id -u) != 0 ]]; then
     chmod a-w "$work/charts"
     chart_refused "$work/charts" "Permission denied"
     chmod u+w "$work/charts"
+    # A file that may not be written is not replaced through its folder either.
+    chmod a-w "$work/charts/kept.png"
+    "$cli" chart --width 50 --height 50 --out "$work/charts/kept.png" 2>"$work/err"
+    expect "chart over a read-only file" $? 1 "$(cat "$work/err")" \
+        "ratiowise-cli: cannot write '$work/charts/kept.png': Permission denied"
+    cmp -s "$work/kept.orig" "$work/charts/kept.png" || fail "a read-only file was replaced"
+    chmod u+w "$work/charts/kept.png"
 else
-    echo "SKIP: a folder without write permission, as root writes into it all the same"
+    echo "SKIP: a folder and a file without write permission, as root writes into them all the same"
 fi
 # A read-only mount stops root too: the folder bound read-only onto itself in a mount namespace
 # of the test's own (as root, or as a user through a user namespace where that is allowed).

@@ -207,6 +207,11 @@ int CreateTemporary(const std::string& target, std::string& temporary) {
 // failure removes the temporary file and leaves the target as it was.
 bool WriteReplacing(const std::string& target, ImageFormat format, const Raster& raster,
                     std::string& error) {
+    // A file that may not be written is not replaced either, as writing into it would fail.
+    if (access(target.c_str(), F_OK) == 0 && access(target.c_str(), W_OK) != 0) {
+        error = std::strerror(errno);
+        return false;
+    }
     std::string temporary;
     const int fd = CreateTemporary(target, temporary);
     if (fd < 0) {
