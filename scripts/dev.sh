@@ -15,6 +15,8 @@
 #   scripts/dev.sh fuzz [SECONDS]   only the fuzz targets, for longer runs
 #   scripts/dev.sh bench  install what is missing, then scripts/bench.sh: Release build, every
 #                         benchmark, the figures and ratios, JSON, peak memory of the chart
+#   scripts/dev.sh packages COMMAND   print the packages that COMMAND installs
+# Each command installs only the packages it needs; test installs them all.
 set -euo pipefail
 
 cd "$(dirname "$0")/.."
