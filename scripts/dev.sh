@@ -41,13 +41,14 @@ as_root() {
 # The packages, in groups; each command installs the groups it needs (see the case below), and
 # `scripts/dev.sh packages COMMAND` prints a command's list without installing anything.
 # The native build (every native preset).
-BUILD_PACKAGES=(cmake make g++ pkg-config libpng-dev)
+BUILD_PACKAGES=(cmake make g++ libpng-dev)
 # The Qt window and the faces it asks for.
 WINDOW_PACKAGES=(qt6-base-dev fonts-liberation)
 # The dev build's tests: GoogleTest, the window's under an X server of their own and through the
-# accessibility bus, the format check, and the locale check (locales).
+# accessibility bus, the format check, the locale check (locales), and pkg-config, which was on
+# the one list this replaced although no build here requires it.
 TEST_PACKAGES=(
-    libgtest-dev libgmock-dev python3
+    pkg-config libgtest-dev libgmock-dev python3
     xvfb xauth xdotool x11-utils imagemagick
     dbus at-spi2-core python3-pyatspi
     locales clang-format
