@@ -311,7 +311,7 @@ test)
     ;;
 web)
     install_missing
-    web_site --target ratiowise_site
+    web_site --target ratiowise_site ratiowise_onefile
     exec python3 "$ROOT/scripts/serve_web.py" --dir "$BUILD-web/site" --bind 127.0.0.1 \
         --port "${RATIOWISE_WEB_PORT:-8000}"
     ;;
