@@ -46,7 +46,7 @@ PACKAGES=(
     locales clang-format time
     clang libclang-rt-14-dev
     g++-aarch64-linux-gnu qemu-user
-    emscripten googletest nodejs chromium chromium-driver python3-selenium
+    emscripten googletest nodejs chromium chromium-driver python3-selenium firefox-esr
     # The Windows cross build and its tests: mingw-w64 (posix threads), wine, the installer's
     # builder (msitools, wixl) and the clipboard reader of the window's test under wine.
     g++-mingw-w64-x86-64-posix wine wine64 fonts-wine msitools wixl xclip
