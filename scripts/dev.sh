@@ -65,8 +65,8 @@ ARM_PACKAGES=(g++-aarch64-linux-gnu qemu-user libgtest-dev:arm64 libpng-dev:arm6
 # The web page: Debian's emscripten, GoogleTest's sources (the tree configures the core's tests),
 # Node.js and Python (the tests' runner and the page's server).
 WEB_PACKAGES=(cmake make emscripten googletest nodejs python3)
-# The page's tests in headless Chromium.
-WEB_TEST_PACKAGES=(chromium chromium-driver python3-selenium)
+# The page's tests in headless Chromium, and the single-file page's in headless firefox-esr.
+WEB_TEST_PACKAGES=(chromium chromium-driver python3-selenium firefox-esr)
 # The Windows cross build: mingw-w64 (posix threads), GoogleTest's sources, wine, Python (the
 # icon) and the installer's builder (msitools, wixl).
 WINDOWS_PACKAGES=(cmake make g++-mingw-w64-x86-64-posix googletest python3 wine wine64 msitools wixl)
@@ -363,7 +363,7 @@ test)
     ;;
 web)
     install_missing web
-    web_site --target ratiowise_site
+    web_site --target ratiowise_site ratiowise_onefile
     exec python3 "$ROOT/scripts/serve_web.py" --dir "$BUILD-web/site" --bind 127.0.0.1 \
         --port "${RATIOWISE_WEB_PORT:-8000}"
     ;;
