@@ -143,7 +143,14 @@ fi
 # ---- a closed pipe: quiet, as the usual tools; by SIGPIPE, or status 1 where it is ignored ----
 header=$("$cli" table --width 32768 2>"$work/err" | head -n 1)
 statuses=("${PIPESTATUS[@]}")
-expect "table | head -1" "${statuses[0]}" 141 "$(cat "$work/err")" ""
+# A shell that was started with SIGPIPE ignored cannot give it back its default (a CI runner
+# may start it so): the program then sees the failed write, status 1, quietly.
+pipe_status=141
+sig_ignored=$(awk '/^SigIgn:/ {print $2}' /proc/$$/status 2>/dev/null || echo 0)
+if (((16#${sig_ignored:-0} >> 12) & 1)); then
+    pipe_status=1
+fi
+expect "table | head -1" "${statuses[0]}" "$pipe_status" "$(cat "$work/err")" ""
 [[ "$header" == "$(head -n 1 "$work/table.csv")" ]] || fail "head read '$header'"
 (
     trap '' PIPE
