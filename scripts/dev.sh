@@ -15,6 +15,8 @@
 #   scripts/dev.sh fuzz [SECONDS]   only the fuzz targets, for longer runs
 #   scripts/dev.sh bench  install what is missing, then scripts/bench.sh: Release build, every
 #                         benchmark, the figures and ratios, JSON, peak memory of the chart
+#   scripts/dev.sh packages COMMAND   print the packages that COMMAND installs
+# Each command installs only the packages it needs; test installs them all.
 set -euo pipefail
 
 cd "$(dirname "$0")/.."
@@ -36,40 +38,88 @@ as_root() {
     fi
 }
 
-PACKAGES=(
-    cmake make g++ pkg-config
-    libgtest-dev libgmock-dev libbenchmark-dev libpng-dev
-    qt6-base-dev
-    xvfb xauth xdotool x11-utils imagemagick fonts-liberation
-    dbus at-spi2-core python3 python3-pyatspi
-    help2man dpkg-dev file desktop-file-utils appstream man-db
-    locales clang-format time
-    clang libclang-rt-14-dev
-    g++-aarch64-linux-gnu qemu-user
-    emscripten googletest nodejs chromium chromium-driver python3-selenium
-    # The Windows cross build and its tests: mingw-w64 (posix threads), wine, the installer's
-    # builder (msitools, wixl) and the clipboard reader of the window's test under wine.
-    g++-mingw-w64-x86-64-posix wine wine64 fonts-wine msitools wixl xclip
+# The packages, in groups; each command installs the groups it needs (see the case below), and
+# `scripts/dev.sh packages COMMAND` prints a command's list without installing anything.
+# The native build (every native preset).
+BUILD_PACKAGES=(cmake make g++ libpng-dev)
+# The Qt window and the faces it asks for.
+WINDOW_PACKAGES=(qt6-base-dev fonts-liberation)
+# The dev build's tests: GoogleTest, the window's under an X server of their own and through the
+# accessibility bus, the format check, the locale check (locales), and pkg-config, which was on
+# the one list this replaced although no build here requires it.
+TEST_PACKAGES=(
+    pkg-config libgtest-dev libgmock-dev python3
+    xvfb xauth xdotool x11-utils imagemagick
+    dbus at-spi2-core python3-pyatspi
+    locales clang-format
 )
-# The libraries of the 64-bit ARM build, from Debian's arm64 architecture (multiarch).
-ARM64_PACKAGES=(libgtest-dev libpng-dev zlib1g-dev)
+# The Debian package: the manual page, CPack's tools and the validators.
+PACKAGE_PACKAGES=(help2man dpkg-dev file desktop-file-utils appstream man-db)
+# The benchmarks and their peak memory (GNU time).
+BENCH_PACKAGES=(libbenchmark-dev time python3)
+# The libFuzzer targets.
+FUZZ_PACKAGES=(clang libclang-rt-14-dev)
+# The 64-bit ARM build and qemu; its libraries come from Debian's arm64 architecture
+# (multiarch, added when one of them is missing).
+ARM_PACKAGES=(g++-aarch64-linux-gnu qemu-user libgtest-dev:arm64 libpng-dev:arm64 zlib1g-dev:arm64)
+# The web page: Debian's emscripten, GoogleTest's sources (the tree configures the core's tests),
+# Node.js and Python (the tests' runner and the page's server).
+WEB_PACKAGES=(cmake make emscripten googletest nodejs python3)
+# The page's tests in headless Chromium, and the single-file page's in headless firefox-esr.
+WEB_TEST_PACKAGES=(chromium chromium-driver python3-selenium firefox-esr)
+# The Windows cross build: mingw-w64 (posix threads), GoogleTest's sources, wine, Python (the
+# icon) and the installer's builder (msitools, wixl).
+WINDOWS_PACKAGES=(cmake make g++-mingw-w64-x86-64-posix googletest python3 wine wine64 msitools wixl)
+# The Windows build's tests: wine's fonts and the clipboard reader of the window's test.
+WINDOWS_TEST_PACKAGES=(fonts-wine xclip)
 
+# The packages of a command, each once.
+packages_for() {
+    local list=()
+    case "$1" in
+    run) list=("${BUILD_PACKAGES[@]}" "${WINDOW_PACKAGES[@]}") ;;
+    web) list=("${WEB_PACKAGES[@]}") ;;
+    windows) list=("${WINDOWS_PACKAGES[@]}") ;;
+    package) list=("${BUILD_PACKAGES[@]}" "${WINDOW_PACKAGES[@]}" "${PACKAGE_PACKAGES[@]}") ;;
+    bench) list=("${BUILD_PACKAGES[@]}" "${BENCH_PACKAGES[@]}") ;;
+    fuzz) list=("${BUILD_PACKAGES[@]}" "${FUZZ_PACKAGES[@]}") ;;
+    test)
+        list=("${BUILD_PACKAGES[@]}" "${WINDOW_PACKAGES[@]}" "${TEST_PACKAGES[@]}"
+            "${PACKAGE_PACKAGES[@]}" "${BENCH_PACKAGES[@]}" "${FUZZ_PACKAGES[@]}"
+            "${ARM_PACKAGES[@]}" "${WEB_PACKAGES[@]}" "${WEB_TEST_PACKAGES[@]}"
+            "${WINDOWS_PACKAGES[@]}" "${WINDOWS_TEST_PACKAGES[@]}")
+        ;;
+    *)
+        echo "dev.sh: no package list for '$1'" >&2
+        return 2
+        ;;
+    esac
+    printf '%s\n' "${list[@]}" | awk '!seen[$0]++'
+}
+
+# Installs the packages of a command that are not installed yet.
 install_missing() {
-    local missing=()
-    for p in "${PACKAGES[@]}" "${ARM64_PACKAGES[@]/%/:arm64}"; do
+    local wanted missing=()
+    wanted=$(packages_for "$1")
+    for p in $wanted; do
         if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
             missing+=("$p")
         fi
     done
     if [ ${#missing[@]} -gt 0 ]; then
         echo "dev.sh: installing ${missing[*]}"
-        if ! dpkg --print-foreign-architectures | grep -qx arm64; then
+        if printf '%s\n' "${missing[@]}" | grep -q ':arm64$' &&
+            ! dpkg --print-foreign-architectures | grep -qx arm64; then
             as_root dpkg --add-architecture arm64
         fi
         as_root apt-get update -qq
         as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq \
             --no-install-recommends "${missing[@]}"
     fi
+}
+
+# What the tests need of the system besides packages.
+test_setup() {
     # The name localhost, which chromedriver and Chromium use to reach each other: a minimal
     # system (a debootstrap root) may have no /etc/hosts at all.
     if ! getent hosts localhost >/dev/null 2>&1; then
@@ -288,8 +338,9 @@ fuzz() {
 
 case "${1:-}" in
 run)
-    install_missing
-    build
+    # The window and the command line only: the tests and their packages are left out.
+    install_missing run
+    build -DRATIOWISE_BUILD_TESTS=OFF
     shift
     if [ -x "$BUILD/bin/ratiowise" ]; then
         exec "$BUILD/bin/ratiowise" "$@"
@@ -297,7 +348,8 @@ run)
     exec "$BUILD/bin/ratiowise-cli" point 250
     ;;
 test)
-    install_missing
+    install_missing test
+    test_setup
     check_format
     build
     ctest --test-dir "$BUILD" --output-on-failure -j"$JOBS"
@@ -310,33 +362,36 @@ test)
     fuzz
     ;;
 web)
-    install_missing
-    web_site --target ratiowise_site
+    install_missing web
+    web_site --target ratiowise_site ratiowise_onefile
     exec python3 "$ROOT/scripts/serve_web.py" --dir "$BUILD-web/site" --bind 127.0.0.1 \
         --port "${RATIOWISE_WEB_PORT:-8000}"
     ;;
 fuzz)
-    install_missing
+    install_missing fuzz
     fuzz "${2:-}"
     ;;
 package)
-    install_missing
-    build
+    install_missing package
+    build -DRATIOWISE_BUILD_TESTS=OFF
     package_test
     ;;
 windows)
-    install_missing
+    install_missing windows
     windows_build
     echo "dev.sh: $BUILD-windows/bin/ratiowise.exe, $BUILD-windows/bin/ratiowise-cli.exe,"
     echo "        $BUILD-windows/ratiowise-windows-x64.zip, $BUILD-windows/ratiowise-windows-x64.msi"
     ;;
 bench)
-    install_missing
+    install_missing bench
     shift
     exec "$ROOT/scripts/bench.sh" "$@"
     ;;
+packages)
+    packages_for "${2:-}"
+    ;;
 *)
-    echo "usage: scripts/dev.sh run|test|web|windows|package|bench|fuzz [SECONDS]" >&2
+    echo "usage: scripts/dev.sh run|test|web|windows|package|bench|fuzz [SECONDS]|packages COMMAND" >&2
     exit 2
     ;;
 esac

@@ -106,7 +106,6 @@ TEST_F(CliChartTest, PngIsWrittenAndReadable) {
 TEST_F(CliChartTest, BadSizesAndFilesExitWithStatus2) {
     const fs::path& dir = TempDir();
     const std::string png = (dir / "bad.png").string();
-    fs::create_directories(dir / "folder.ppm");
     struct Case {
         std::vector<std::string> args;
         const char* message; // a part of what stderr says
@@ -128,10 +127,6 @@ TEST_F(CliChartTest, BadSizesAndFilesExitWithStatus2) {
         {{"chart", "--width=10", "--height=10"}, "--out"},
         {{"chart", "--width=10", "--height=10", "--out=" + (dir / "c.jpg").string()}, ".png"},
         {{"chart", "--width=10", "--height=10", "--out=" + (dir / "c").string()}, ".png"},
-        {{"chart", "--width=10", "--height=10", "--out=" + (dir / "nowhere" / "c.png").string()},
-         "cannot write"},
-        {{"chart", "--width=10", "--height=10", "--out=" + (dir / "folder.ppm").string()},
-         "cannot write"},
         {{"--cpu-min=x", "chart", "--width=10", "--height=10", "--out=" + png},
          "Invalid CPU minimum"},
         {{"table", "--width=0"}, "--width"},
@@ -151,10 +146,9 @@ TEST_F(CliChartTest, BadSizesAndFilesExitWithStatus2) {
         EXPECT_EQ(run.out, "");
         EXPECT_FALSE(fs::exists(png));
     }
-    fs::remove(dir / "folder.ppm");
 }
 
-TEST_F(CliChartTest, AFailedWriteSaysWhyAndExitsWithStatus2) {
+TEST_F(CliChartTest, AFailedWriteSaysWhyAndExitsWithStatus1) {
     if (!fs::exists("/dev/full")) {
         GTEST_SKIP() << "no /dev/full to write to";
     }
@@ -164,11 +158,11 @@ TEST_F(CliChartTest, AFailedWriteSaysWhyAndExitsWithStatus2) {
         const char* reason;
     };
     const Case cases[] = {
-        // Small files fail only when they are closed; a large one fails while rows are written,
-        // in libpng's words or the system's.
+        // Small files fail at the last flush; a large one while rows are written. Either way
+        // the reason is the system's.
         {"small.png", "50", "No space left on device"},
         {"small.ppm", "50", "No space left on device"},
-        {"large.png", "2000", "Write Error"},
+        {"large.png", "2000", "No space left on device"},
         {"large.ppm", "2000", "No space left on device"},
     };
     for (const Case& c : cases) {
@@ -177,7 +171,7 @@ TEST_F(CliChartTest, AFailedWriteSaysWhyAndExitsWithStatus2) {
         fs::create_symlink("/dev/full", out);
         const testing::CliResult run = testing::RunCli(
             {"chart", std::string("--width=") + c.size, "--height", c.size, "--out", out.string()});
-        EXPECT_EQ(run.exitCode, 2);
+        EXPECT_EQ(run.exitCode, 1);
         EXPECT_EQ(run.err,
                   "ratiowise-cli: cannot write '" + out.string() + "': " + c.reason + "\n");
         EXPECT_EQ(run.out, "");
@@ -221,7 +215,7 @@ TEST_F(CliChartTest, ChartsGoWhereAPathWithAnyLettersSays) {
     const std::string missing = Utf8(folder / "nowhere" / "chart.png");
     const testing::CliResult run =
         testing::RunCli({"chart", "--width=9", "--height=9", "--out=" + missing});
-    EXPECT_EQ(run.exitCode, 2);
+    EXPECT_EQ(run.exitCode, 1);
     EXPECT_EQ(run.err.rfind("ratiowise-cli: cannot write '" + missing + "': ", 0), 0u) << run.err;
 }
 
@@ -245,7 +239,7 @@ TEST_F(CliChartTest, AFileIsReplacedWholeOrLeftAsItWas) {
         SCOPED_TRACE(Utf8(target));
         const testing::CliResult failed =
             testing::RunCli({"chart", "--width=50", "--height=50", "--out=" + Utf8(target)});
-        EXPECT_EQ(failed.exitCode, 2);
+        EXPECT_EQ(failed.exitCode, 1);
         EXPECT_NE(failed.err.find("cannot write"), std::string::npos) << failed.err;
         EXPECT_EQ(Listing(dir), before);
         EXPECT_TRUE(fs::is_empty(dir / "folder.png"));

@@ -44,7 +44,7 @@ TEST_F(CliEndToEnd, ExitStatusAndStreams) {
 
     const auto unwritable =
         Cli({"chart", "--width=5", "--height=5", "--out", (TempDir() / "no" / "c.ppm").string()});
-    EXPECT_EQ(unwritable.exitCode, 2);
+    EXPECT_EQ(unwritable.exitCode, 1);
     EXPECT_NE(unwritable.err.find("cannot write"), std::string::npos) << unwritable.err;
 }
 

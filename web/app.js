@@ -26,6 +26,10 @@ const axis = $('httAxis');
 const dialog = $('errorDialog');
 const labels = ['lblHTT', 'lblMem', 'lblCPU', 'lblLDT'].map((id) => $(id));
 
+// The single-file page (ratiowise.html) brings the module and the sweet spots' worker with it,
+// as a file opened from disk may not import or fetch them.
+const embedded = globalThis.ratiowiseEmbedded;
+
 let module = null;
 let session = null;
 let context = null;
@@ -646,7 +650,9 @@ let selectedSpot = -1;
 let busyTimer = 0;
 
 function startSpotsWorker() {
-    spotsWorker = new Worker(new URL('./spots-worker.js', import.meta.url), { type: 'module' });
+    spotsWorker = embedded
+        ? embedded.startSpotsWorker()
+        : new Worker(new URL('./spots-worker.js', import.meta.url), { type: 'module' });
     spotsWorker.addEventListener('message', onSpotsAnswer);
     spotsWorker.addEventListener('error', spotsFailed);
 }
@@ -1064,7 +1070,9 @@ function measure(width, height, runs = 5) {
 
 async function start() {
     try {
-        const { default: createRatiowise } = await import('./ratiowise.js');
+        const createRatiowise = embedded
+            ? embedded.createRatiowise
+            : (await import('./ratiowise.js')).default;
         module = await createRatiowise();
     } catch (error) {
         showChartMessage('The chart could not be loaded: this browser needs WebAssembly and JavaScript modules.');

@@ -1,5 +1,6 @@
 // ratiowise-cli: the headless face of Ratiowise, for people who script or post tables. The
-// command line itself lives in src/cli; this program hands it its arguments and streams.
+// command line itself lives in src/cli; this program hands it its arguments, its standard
+// output's descriptor and its standard error.
 #include "cli/Commands.h"
 
 #include <iostream>
@@ -30,8 +31,7 @@ int wmain(int argc, wchar_t** argv) {
     for (int i = 1; i < argc; ++i) {
         args.push_back(ratiowise::winsys::Utf8FromWide(argv[i]));
     }
-    const int status = ratiowise::cli::Run(args, std::cout, std::cerr);
-    std::cout.flush();
+    const int status = ratiowise::cli::RunToDescriptor(args, _fileno(stdout), std::cerr);
     std::cerr.flush();
     if (consolePage != 0) {
         SetConsoleOutputCP(consolePage);
@@ -39,8 +39,16 @@ int wmain(int argc, wchar_t** argv) {
     return status;
 }
 #else
+#include <csignal>
+#include <unistd.h>
+
 int main(int argc, char** argv) {
+    // Beyond a file-size limit (ulimit -f) a write then fails with EFBIG, which is reported,
+    // instead of the signal ending the program with a partial file and no word. SIGPIPE keeps
+    // what the caller gave: by default it ends the program quietly when the reader of a pipe
+    // has gone, as it ends the usual tools.
+    std::signal(SIGXFSZ, SIG_IGN);
     const std::vector<std::string> args(argv + 1, argv + argc);
-    return ratiowise::cli::Run(args, std::cout, std::cerr);
+    return ratiowise::cli::RunToDescriptor(args, STDOUT_FILENO, std::cerr);
 }
 #endif

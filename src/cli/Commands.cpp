@@ -7,6 +7,7 @@
 #include "cli/HelpText.h"
 #include "cli/ImageWriters.h"
 #include "cli/JsonWriter.h"
+#include "cli/Output.h"
 #include "model/FrequencyModel.h"
 #include "model/Spans.h"
 #include "model/SweetSpots.h"
@@ -20,8 +21,10 @@
 #endif
 
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <clocale>
+#include <cstring>
 #include <limits>
 #include <new>
 #include <ostream>
@@ -56,7 +59,8 @@ int CommandPoint(const Options& options, const TuningLimits& limits, std::ostrea
         }
         htts.push_back(htt);
     }
-    for (const double htt : htts) {
+    for (std::size_t i = 0; i < htts.size() && out; ++i) {
+        const double htt = htts[i];
         const OperatingPoint p = OperatingPointAt(limits, htt);
         if (options.json) {
             out << PointJsonLine(p);
@@ -82,7 +86,7 @@ int CommandSettings(const Options& options, const TuningLimits& limits, std::ost
     }
     // Each field's group and caption, padded to a column of 26 characters, then its text.
     constexpr std::size_t LabelColumn = 26;
-    for (int i = 0; i < FieldCount; ++i) {
+    for (int i = 0; i < FieldCount && out; ++i) {
         std::string label = std::string(Fields[i].group) + " " + Fields[i].caption;
         label.resize(std::max(label.size(), LabelColumn), ' ');
         out << label + " " + texts[i] + "\n";
@@ -132,7 +136,7 @@ int CommandChart(const Options& options, const TuningLimits& limits, std::ostrea
     std::string error;
     if (!WriteImageFile(path, *format, raster, error)) {
         err << "ratiowise-cli: cannot write '" + path + "': " + error + "\n";
-        return ExitUsage;
+        return ExitOutput;
     }
     return ExitSuccess;
 }
@@ -150,7 +154,7 @@ int CommandTable(const Options& options, const TuningLimits& limits, std::ostrea
     if (!options.json) {
         out << TableCsvHeader();
     }
-    for (std::int32_t x = 0; x < width; ++x) {
+    for (std::int32_t x = 0; x < width && out; ++x) {
         out << (options.json ? TableJsonLine(limits, x, width, sep)
                              : TableCsvRow(limits, x, width, sep));
     }
@@ -201,7 +205,8 @@ int CommandSpans(const Options& options, const TuningLimits& limits, std::size_t
     if (!options.json) {
         out << SpansCsvHeader();
     }
-    for (const Span& span : spans) {
+    for (std::size_t i = 0; i < spans.size() && out; ++i) {
+        const Span& span = spans[i];
         const OperatingPoint atTo = OperatingPointAt(limits, span.To);
         out << (options.json ? SpanJsonLine(span, atTo) : SpanCsvRow(span, atTo, sep));
     }
@@ -270,7 +275,7 @@ int CommandSpots(const Options& options, const TuningLimits& limits, std::size_t
     }
     const std::size_t shown =
         count == 0 ? spots.size() : std::min(spots.size(), static_cast<std::size_t>(count));
-    for (std::size_t i = 0; i < shown; ++i) {
+    for (std::size_t i = 0; i < shown && out; ++i) {
         const int rank = static_cast<int>(i) + 1;
         out << (options.json ? SpotJsonLine(rank, spots[i]) : SpotCsvRow(rank, spots[i], sep));
     }
@@ -341,6 +346,24 @@ int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
         return CommandSpots(options, limits, maxSpans, out, err);
     }
     return CommandSettings(options, limits, out, err);
+}
+
+int RunToDescriptor(const std::vector<std::string>& args, int fd, std::ostream& err) {
+    DescriptorBuffer buffer(fd);
+    int status = ExitSuccess;
+    {
+        std::ostream out(&buffer);
+        status = Run(args, out, err);
+        out.flush();
+    }
+    const int error = buffer.Error();
+    if (error == 0) {
+        return status;
+    }
+    if (error != EPIPE) {
+        err << "ratiowise-cli: cannot write standard output: " << std::strerror(error) << '\n';
+    }
+    return ExitOutput;
 }
 
 } // namespace ratiowise::cli

@@ -12,8 +12,10 @@
 namespace ratiowise::cli {
 
 inline constexpr int ExitSuccess = 0;
-// A usage error, a text that is not a number, a chart size out of range or a file that cannot
-// be written.
+// An input/output failure: standard output or the chart's file could not be written whole.
+inline constexpr int ExitOutput = 1;
+// A usage error, a text that is not a number, a chart size out of range, a range of too many
+// spans or a step with too many multiples in it.
 inline constexpr int ExitUsage = 2;
 
 // Runs the command line `args` (the arguments after the program's name): what the command
@@ -25,6 +27,14 @@ inline constexpr int ExitUsage = 2;
 // test lowers it to reach the refusal with settings whose ranges hold far fewer).
 int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
         std::size_t maxSpans = MaxSpans);
+
+// Run with what the command prints going to the file descriptor `fd` (the program's standard
+// output), every write and the final flush checked. A write that fails ends the output, prints
+// "ratiowise-cli: cannot write standard output: REASON" on `err` and gives ExitOutput, whatever
+// the command gave. A reader that has closed the pipe (EPIPE) gives ExitOutput with no message,
+// as the usual tools end when `| head` has read enough; where SIGPIPE is not ignored the system
+// ends the process by that signal before the write returns.
+int RunToDescriptor(const std::vector<std::string>& args, int fd, std::ostream& err);
 
 // The decimal separator of the LC_NUMERIC locale that the environment names ("." when there is
 // none), as the readout of the window uses it. The process's own locale is left as it was. On

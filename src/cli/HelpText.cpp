@@ -70,11 +70,20 @@ Output:
   -h, --help             show this help and exit
   --version              show the version and exit
 
-Exit status: 0 on success, 2 for a usage error, a text that is not a number (the
-field's message, such as "Invalid CPU minimum", is printed on standard error), a
-chart size out of range, a file that cannot be written, a range of too many
-spans (more than 1000000, or too costly to settle) or a step with more than
-10000000 multiples in the range or none within its reach.
+Exit status:
+  0  success
+  1  an input/output failure: standard output or the chart's file could not be
+     written whole ("ratiowise-cli: cannot write ..." and the system's reason on
+     standard error). A chart is written to a temporary file beside FILE and
+     renamed over it, so a failure leaves no partial file and an existing FILE as
+     it was. A reader that closes the pipe early (as "| head" does) ends the
+     program quietly: by SIGPIPE, or with status 1 where SIGPIPE is ignored
+     (and on Windows)
+  2  a usage error or a bad number: a text that is not a number (the field's
+     message, such as "Invalid CPU minimum", is printed on standard error), a
+     chart size out of range, a range of too many spans (more than 1000000, or
+     too costly to settle) or a step with more than 10000000 multiples in the
+     range or none within its reach
 )";
 }
 

@@ -267,10 +267,22 @@ void TfrmMain::FormCreate() {
     SpotsForm = new TfrmSweetSpots(this);
     connect(SpotsForm, &TfrmSweetSpots::CursorChanged, this, &TfrmMain::SpotCursorChanged);
 
-    // Centred on the screen when first shown.
+    // Centred on the screen when first shown, and within its available area: on a screen
+    // smaller than the layout the window takes the whole area, and the chart area what the
+    // panels leave of it (they keep their extents). A frame the window system already reports
+    // counts too; before the first show there is usually none to know of.
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-        QRect frame(QPoint(0, 0), size());
-        frame.moveCenter(screen->availableGeometry().center());
+        const QRect available = screen->availableGeometry();
+        const QSize frameExtra = frameGeometry().size() - size();
+        const QSize fitted =
+            size().boundedTo(available.size() - frameExtra).expandedTo(QSize(1, 1));
+        if (fitted != size()) {
+            resize(fitted);
+        }
+        QRect frame(QPoint(0, 0), frameGeometry().size());
+        frame.moveCenter(available.center());
+        frame.moveLeft(std::max(frame.left(), available.left()));
+        frame.moveTop(std::max(frame.top(), available.top()));
         move(frame.topLeft());
     }
 }

@@ -11,6 +11,7 @@
 #include <QFont>
 #include <QFrame>
 #include <QLabel>
+#include <QScreen>
 #include <QShowEvent>
 
 #include <algorithm>
@@ -133,6 +134,14 @@ void TfrmMoreOptions::showEvent(QShowEvent* event) {
         const QWidget* owner = parentWidget()->window();
         QRect client(QPoint(0, 0), size());
         client.moveCenter(owner->geometry().center());
+        // Kept within the screen's available area, where the main window is partly off it.
+        if (const QScreen* screen = owner->screen()) {
+            const QRect available = screen->availableGeometry();
+            client.moveRight(std::min(client.right(), available.right()));
+            client.moveBottom(std::min(client.bottom(), available.bottom()));
+            client.moveLeft(std::max(client.left(), available.left()));
+            client.moveTop(std::max(client.top(), available.top()));
+        }
         setGeometry(client);
     }
     QWidget::showEvent(event);

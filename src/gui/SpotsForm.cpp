@@ -163,7 +163,18 @@ void TfrmSweetSpots::BuildControls() {
 void TfrmSweetSpots::PlaceControls() {
     for (const form::SpotsComponent& c : form::SpotsLayout) {
         QWidget* widget = findChild<QWidget*>(QString::fromLatin1(c.name));
-        const form::Rect r = form::SpotsPlace(c, width(), height());
+        form::Rect r = form::SpotsPlace(c, width(), height());
+        // Below the table's size (a small screen only) the list and the status line give up
+        // what is missing, as they take what is more.
+        const int shortWidth = std::max(0, form::SpotsClientWidth - width());
+        const int shortHeight = std::max(0, form::SpotsClientHeight - height());
+        if (c.anchor == form::SpotsAnchor::Fill) {
+            r.width = std::max(0, r.width - shortWidth);
+            r.height = std::max(0, r.height - shortHeight);
+        } else if (c.anchor == form::SpotsAnchor::BottomWidth) {
+            r.top -= shortHeight;
+            r.width = std::max(0, r.width - shortWidth);
+        }
         if (c.kind == form::SpotsKind::Label) {
             widget->move(r.left, r.top);
             widget->adjustSize(); // a caption label sizes itself to its text
@@ -234,6 +245,17 @@ void TfrmSweetSpots::showEvent(QShowEvent* event) {
         placed_ = true;
         const QWidget* owner = parentWidget()->window();
         const QRect frame = owner->frameGeometry();
+        // On a screen smaller than the window it opens as large as the available area allows,
+        // and may be made no smaller than that.
+        if (const QScreen* screen = owner->screen()) {
+            const QSize room =
+                screen->availableGeometry().size() - (frameGeometry().size() - size());
+            const QSize fitted = size().boundedTo(room).expandedTo(QSize(1, 1));
+            if (fitted != size()) {
+                setMinimumSize(minimumSize().boundedTo(fitted));
+                resize(fitted);
+            }
+        }
         const QSize own = frameGeometry().size().expandedTo(size());
         const QPoint beside[] = {
             {frame.right() + 1, frame.top()},

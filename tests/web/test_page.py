@@ -2,8 +2,10 @@
 """The web page in headless Chromium, against the native ratiowise-cli.
 
     test_page.py --site build-web/site --cli build/bin/ratiowise-cli [-v] [-k PATTERN]
+    test_page.py --file build-web/ratiowise.html --cli build/bin/ratiowise-cli [-v] [-k PATTERN]
 
-Serves the site with scripts/serve_web.py on a free local port, drives Chromium through
+Serves the site with scripts/serve_web.py on a free local port (--site), or opens the page
+made as one file from disk through file:// with no server (--file); drives Chromium through
 chromedriver (Selenium) and checks what a user sees against the command line built for the
 desktop:
 
@@ -36,6 +38,7 @@ import base64
 import csv
 import json
 import os
+import pathlib
 import shutil
 import struct
 import subprocess
@@ -49,7 +52,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 SERVE_WEB = os.path.join(HERE, "..", "..", "scripts", "serve_web.py")
 
 ARGS = None  # the parsed command line
-SERVER = None  # the base URL of the site
+PAGE = None  # the page's URL: index.html on the local server, or the single file's file:// URL
 
 FIELD_IDS = ["editCPUMin", "editCPUMax", "editCPUGMin", "editMaxMult", "editMemMin",
              "editMemMax", "editMemGMin", "editLDTMin", "editLDTMax", "editLDTGMin",
@@ -275,7 +278,7 @@ class PageTest(unittest.TestCase):
         return self.driver.execute_script(script, *args)
 
     def open_page(self, query=None, expect_ready=True):
-        url = SERVER + "index.html"
+        url = PAGE
         if query:
             url += "?" + urllib.parse.urlencode(query)
         self.driver.get(url)
@@ -1077,9 +1080,12 @@ class AtDevicePixelRatio2(PageTest):
 
 
 def main():
-    global ARGS, SERVER
+    global ARGS, PAGE
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("--site", required=True, help="the built site (build-web/site)")
+    page = parser.add_mutually_exclusive_group(required=True)
+    page.add_argument("--site", help="the built site (build-web/site), served over HTTP")
+    page.add_argument("--file", help="the page as one file (build-web/ratiowise.html), opened "
+                      "through file://")
     parser.add_argument("--cli", required=True, help="the native ratiowise-cli")
     parser.add_argument("--chromium", help="the Chromium binary (default: found on PATH)")
     parser.add_argument("--chromedriver", help="chromedriver (default: found on PATH)")
@@ -1101,9 +1107,12 @@ def main():
     if not os.access(ARGS.cli, os.X_OK):
         problems.append(f"no native ratiowise-cli at {ARGS.cli} (build the dev preset, or set "
                         "RATIOWISE_NATIVE_CLI)")
-    for name in ["index.html", "ratiowise.js", "ratiowise.wasm"]:
-        if not os.path.isfile(os.path.join(ARGS.site, name)):
-            problems.append(f"no {name} in {ARGS.site} (build the web preset)")
+    if ARGS.site:
+        for name in ["index.html", "ratiowise.js", "ratiowise.wasm"]:
+            if not os.path.isfile(os.path.join(ARGS.site, name)):
+                problems.append(f"no {name} in {ARGS.site} (build the web preset)")
+    elif not os.path.isfile(ARGS.file):
+        problems.append(f"no {ARGS.file} (build the web preset)")
     try:
         import selenium  # noqa: F401
     except ImportError:
@@ -1113,25 +1122,42 @@ def main():
             print(f"test_page.py: {problem}", file=sys.stderr)
         return 1
 
+    if ARGS.file:
+        # The file alone in an empty folder, so that nothing it might still refer to is there.
+        folder = tempfile.mkdtemp(prefix="ratiowise-web-file-")
+        try:
+            copy = os.path.join(folder, os.path.basename(ARGS.file))
+            shutil.copyfile(ARGS.file, copy)
+            PAGE = pathlib.Path(copy).as_uri()
+            print(f"page {os.path.abspath(ARGS.file)} alone at {PAGE} (no server); "
+                  f"ratiowise-cli {ARGS.cli}; {ARGS.chromium}", flush=True)
+            return run_tests()
+        finally:
+            shutil.rmtree(folder, ignore_errors=True)
     server = subprocess.Popen([sys.executable, SERVE_WEB, "--dir", ARGS.site, "--port", "0"],
                               stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
     try:
-        SERVER = server.stdout.readline().strip()
-        if not SERVER.startswith("http://"):
+        address = server.stdout.readline().strip()
+        if not address.startswith("http://"):
             print("test_page.py: serve_web.py gave no address", file=sys.stderr)
             return 1
-        print(f"site {os.path.abspath(ARGS.site)} at {SERVER}; ratiowise-cli {ARGS.cli}; "
+        PAGE = address + "index.html"
+        print(f"site {os.path.abspath(ARGS.site)} at {address}; ratiowise-cli {ARGS.cli}; "
               f"{ARGS.chromium}", flush=True)
-        loader = unittest.TestLoader()
-        if ARGS.patterns:
-            loader.testNamePatterns = [f"*{p}*" for p in ARGS.patterns]
-        suite = unittest.TestSuite([loader.loadTestsFromTestCase(AtDevicePixelRatio1),
-                                    loader.loadTestsFromTestCase(AtDevicePixelRatio2)])
-        result = unittest.TextTestRunner(verbosity=2, stream=sys.stdout).run(suite)
-        return 0 if result.wasSuccessful() and result.testsRun > 0 else 1
+        return run_tests()
     finally:
         server.terminate()
         server.wait()
+
+
+def run_tests():
+    loader = unittest.TestLoader()
+    if ARGS.patterns:
+        loader.testNamePatterns = [f"*{p}*" for p in ARGS.patterns]
+    suite = unittest.TestSuite([loader.loadTestsFromTestCase(AtDevicePixelRatio1),
+                                loader.loadTestsFromTestCase(AtDevicePixelRatio2)])
+    result = unittest.TextTestRunner(verbosity=2, stream=sys.stdout).run(suite)
+    return 0 if result.wasSuccessful() and result.testsRun > 0 else 1
 
 
 if __name__ == "__main__":
