@@ -180,8 +180,7 @@ std::string FormatFixed(double value, int precision, int decimals, std::string_v
     return out;
 }
 
-bool TextToNumber(std::string_view text, double& out) {
-    const ArithmeticGuard guard;
+bool SplitDecimalText(std::string_view text, std::int64_t exponentLimit, DecimalParts& out) {
     std::size_t i = 0;
     const std::size_t n = text.size();
     const auto isDigit = [](char c) { return c >= '0' && c <= '9'; };
@@ -209,11 +208,7 @@ bool TextToNumber(std::string_view text, double& out) {
         }
         fracDigits = text.substr(fracBegin, i - fracBegin);
     }
-    // The exponent saturates beyond the text's length plus the whole range of extended
-    // precision: past that every nonzero value overflows or underflows either way, so the
-    // clamp cannot change the result, and no digit string can overflow the count.
-    const long exponentLimit = static_cast<long>(n) + 10000;
-    long exponent = 0;
+    std::int64_t exponent = 0;
     if (i < n && (text[i] == 'e' || text[i] == 'E')) {
         ++i;
         bool expNegative = false;
@@ -225,7 +220,7 @@ bool TextToNumber(std::string_view text, double& out) {
             return false;
         }
         while (i < n && isDigit(text[i])) {
-            exponent = std::min(exponent * 10 + (text[i] - '0'), exponentLimit);
+            exponent = std::min<std::int64_t>(exponent * 10 + (text[i] - '0'), exponentLimit);
             ++i;
         }
         if (expNegative) {
@@ -235,6 +230,23 @@ bool TextToNumber(std::string_view text, double& out) {
     if (i != n) {
         return false;
     }
+    out = DecimalParts{negative, intDigits, fracDigits, exponent};
+    return true;
+}
+
+bool TextToNumber(std::string_view text, double& out) {
+    const ArithmeticGuard guard;
+    // The exponent saturates beyond the text's length plus the whole range of extended
+    // precision: past that every nonzero value overflows or underflows either way, so the
+    // clamp cannot change the result, and no digit string can overflow the count.
+    DecimalParts parts;
+    if (!SplitDecimalText(text, static_cast<std::int64_t>(text.size()) + 10000, parts)) {
+        return false;
+    }
+    const std::string_view intDigits = parts.intDigits;
+    const std::string_view fracDigits = parts.fracDigits;
+    const bool negative = parts.negative;
+    const auto exponent = static_cast<long>(parts.exponent);
 
     // The digits of the integer part and the fraction as one decimal integer, scaled by the
     // exponent, rounded once to extended precision and then to double.

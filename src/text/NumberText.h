@@ -3,6 +3,7 @@
 // decimal separator is a parameter when writing and always the point when reading.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -22,5 +23,16 @@ std::string FormatGeneral(double value, int precision, std::string_view separato
 // rounded to extended precision and then to the nearest double. Fails (returns false and leaves
 // `out` alone) for anything else, and for a number beyond the range of a double.
 bool TextToNumber(std::string_view text, double& out);
+
+// A field's text split by the grammar TextToNumber reads: the sign, the digits before and
+// after the point, and the exponent, saturated at +-exponentLimit (0 <= exponentLimit <= 10^17)
+// so that no digit string overflows it. False, with `out` alone, for any other text.
+struct DecimalParts {
+    bool negative = false;
+    std::string_view intDigits;
+    std::string_view fracDigits;
+    std::int64_t exponent = 0;
+};
+bool SplitDecimalText(std::string_view text, std::int64_t exponentLimit, DecimalParts& out);
 
 } // namespace ratiowise

@@ -15,10 +15,6 @@ namespace ratiowise {
 
 namespace {
 
-bool IsDigit(char c) {
-    return c >= '0' && c <= '9';
-}
-
 // The HTT to set as the shortest text that the field reads back to the same double. The
 // shortest digits (ShortestText) read back through a correctly rounded reader, but the field
 // rounds the decimal twice, to extended precision and then to double, and so reads about one
@@ -49,55 +45,16 @@ std::string HTTText(double HTT, std::string_view separator) {
 } // namespace
 
 bool TextToGridStep(std::string_view text, GridStep& out) {
-    std::size_t i = 0;
-    const std::size_t n = text.size();
-    while (i < n && text[i] == ' ') {
-        ++i;
-    }
-    if (i < n && text[i] == '+') {
-        ++i;
-    }
-    if (i == n) {
-        return false; // empty, spaces only, or a lone sign
-    }
-    const std::size_t intBegin = i;
-    while (i < n && IsDigit(text[i])) {
-        ++i;
-    }
-    const std::string_view intDigits = text.substr(intBegin, i - intBegin);
-    std::string_view fracDigits;
-    if (i < n && text[i] == '.') {
-        const std::size_t fracBegin = ++i;
-        while (i < n && IsDigit(text[i])) {
-            ++i;
-        }
-        fracDigits = text.substr(fracBegin, i - fracBegin);
-    }
     // The exponent saturates far beyond what GridStep::Exponent holds, so a saturated exponent
     // is refused below and no digit string can overflow the count.
     constexpr std::int64_t ExponentLimit = 1000000000000000; // 1e15
-    std::int64_t exponent = 0;
-    if (i < n && (text[i] == 'e' || text[i] == 'E')) {
-        ++i;
-        bool expNegative = false;
-        if (i < n && (text[i] == '+' || text[i] == '-')) {
-            expNegative = text[i] == '-';
-            ++i;
-        }
-        if (i == n || !IsDigit(text[i])) {
-            return false;
-        }
-        while (i < n && IsDigit(text[i])) {
-            exponent = std::min(exponent * 10 + (text[i] - '0'), ExponentLimit);
-            ++i;
-        }
-        if (expNegative) {
-            exponent = -exponent;
-        }
+    DecimalParts parts;
+    if (!SplitDecimalText(text, ExponentLimit, parts) || parts.negative) {
+        return false; // not a number, or negative (only "+" may come before a step)
     }
-    if (i != n) {
-        return false;
-    }
+    const std::string_view intDigits = parts.intDigits;
+    const std::string_view fracDigits = parts.fracDigits;
+    const std::int64_t exponent = parts.exponent;
 
     // The digits as one decimal integer without its leading and trailing zeros, scaled by the
     // exponent. No digits at all (".", "e5") read as zero, as in a field.
