@@ -37,16 +37,20 @@ globalThis.ratiowiseEmbedded = (() => {
     for (let i = 0; i < text.length; ++i) {
         wasm[i] = text.charCodeAt(i);
     }
+    // Compiled from here on, while the rest of the page is read and laid out; the page
+    // instantiates it through the factory's instantiateWasm.
+    const compiledWasm = WebAssembly.compile(wasm);
+    compiledWasm.catch(() => {});  // the page reports a failure when it waits for it
     // The factory is made once, on the first call: a page that never needs it compiles nothing.
     let factory = null;
-    // With the bytes given, the module fetches nothing; locateFile keeps it from resolving the
-    // .wasm's name against the script's URL, which a Blob or an inline script does not have.
-    const options = () => ({ wasmBinary: wasm, locateFile: (path) => path });
     let workerUrl = null;
     return {
-        createRatiowise() {
+        compiledWasm,
+        // With the bytes given, the module fetches nothing; locateFile keeps it from resolving
+        // the .wasm's name against the script's URL, which an inline script does not have.
+        createRatiowise(options) {
             factory = factory || new Function(moduleSource + '\nreturn createRatiowise;')();
-            return factory(options());
+            return factory({ wasmBinary: wasm, locateFile: (path) => path, ...options });
         },
         startSpotsWorker() {
             if (!workerUrl) {
@@ -128,6 +132,12 @@ def make(web, module_js, out):
                 .replace("@WASM@", base64.b64encode(wasm).decode("ascii")))
     page = replace_once(page, '<link rel="stylesheet" href="style.css">\n',
                         f"<style>\n{css}</style>\n", "index.html")
+    # The served page's streaming compilation; the embedded module compiles from its bytes.
+    start = page.find("<script>\n// The WebAssembly compiles while")
+    end = page.find("</script>\n", start) + len("</script>\n")
+    if start < 0 or "ratiowiseCompiledWasm" not in page[start:end]:
+        raise Mismatch("index.html: no script that compiles ratiowise.wasm")
+    page = page[:start] + page[end:]
     page = replace_once(page, '<link rel="modulepreload" href="ratiowise.js">\n', "",
                         "index.html")
     page = replace_once(page, '<link rel="preload" href="ratiowise.wasm" as="fetch" '

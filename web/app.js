@@ -6,15 +6,20 @@
 const $ = (id) => document.getElementById(id);
 
 // The user's decimal separator: the readout, the option captions and the table use it; the
-// fields are always read and written with a point.
-const separator = (() => {
-    try {
-        const part = new Intl.NumberFormat().formatToParts(1.5).find((p) => p.type === 'decimal');
-        return part ? part.value : '.';
-    } catch {
-        return '.';
+// fields are always read and written with a point. Asked for when first needed, after the first
+// chart: a browser's first number format loads its locale data, which takes about 20 ms.
+let separatorFound = null;
+function separator() {
+    if (separatorFound === null) {
+        try {
+            const part = new Intl.NumberFormat().formatToParts(1.5).find((p) => p.type === 'decimal');
+            separatorFound = part ? part.value : '.';
+        } catch {
+            separatorFound = '.';
+        }
     }
-})();
+    return separatorFound;
+}
 
 const maskKeys = { ratios: 'ratios', ldtMults: 'ldt-mults' };
 const stepKey = 'step';
@@ -133,8 +138,14 @@ let boxSize = null;
 function backingSize() {
     const scale = window.devicePixelRatio || 1;
     if (!boxSize) {
+        // Before the first report, the device box is the CSS box with its edges rounded to
+        // device pixels, as the browser snaps them.
         const rect = chartBox.getBoundingClientRect();
-        boxSize = { cssWidth: rect.width, cssHeight: rect.height, deviceWidth: 0, deviceHeight: 0 };
+        const snapped = (start, end) => Math.round(end * scale) - Math.round(start * scale);
+        boxSize = {
+            cssWidth: rect.width, cssHeight: rect.height,
+            deviceWidth: snapped(rect.left, rect.right), deviceHeight: snapped(rect.top, rect.bottom),
+        };
     }
     // The device box differs from the scaled CSS box by the snapping of the edges only; where
     // it differs by more it was measured at another ratio (a zoom under way) and is not used.
@@ -156,27 +167,33 @@ function requestResize(force = false) {
     }
 }
 
-function resizeFrame() {
-    frameRequested = false;
+// Gives the canvas the chart box's backing size; a size it has already is not set again, as
+// setting it clears the canvas.
+function fitCanvas() {
     const { width, height, scale } = backingSize();
-    const changed = width !== canvas.width || height !== canvas.height || scale !== canvasScale;
-    if (!changed && !forceResize && drawCount > 0) {
-        return;
-    }
-    forceResize = false;
     if (width !== canvas.width) canvas.width = width;
     if (height !== canvas.height) canvas.height = height;
     canvasScale = scale;
     canvas.style.width = `${width / scale}px`;
     canvas.style.height = `${height / scale}px`;
     canvasRect = null;
+}
+
+function resizeFrame() {
+    frameRequested = false;
+    const { width, height, scale } = backingSize();
+    const changed = width !== canvas.width || height !== canvas.height || scale !== canvasScale;
+    if (!changed && !forceResize) {
+        return;
+    }
+    forceResize = false;
+    fitCanvas();
     redraw();
     if (spotCursor) {
         showSpotCursor();
     } else if (cursorColumn !== null) {
         showColumn(Math.min(cursorColumn, Math.max(0, width - 1)), false);
     }
-    document.documentElement.dataset.ready = '1';
 }
 
 function watchSize() {
@@ -444,7 +461,7 @@ function showColumn(x, announce) {
         leaveSpotCursor();
         askSpots({ kind: 'hideCursor', generation: spotsListed });
     }
-    const summary = placeCursor(x, session.readout(x, canvas.width, separator));
+    const summary = placeCursor(x, session.readout(x, canvas.width, separator()));
     if (announce) {
         // A screen reader hears where the pointer came to rest, not every step on the way.
         clearTimeout(liveTimer);
@@ -567,11 +584,15 @@ function setUpFields(params) {
             throw new Error(`The page has no field ${info.id}`);
         }
         const label = document.querySelector(`label[for="${info.id}"]`);
-        if (label) {
+        // Written only where they differ, so that the layout done for the first chart stands.
+        if (label && label.textContent !== info.caption) {
             label.textContent = info.caption;
         }
         input.dataset.option = info.option;
-        input.value = params.has(info.option) ? params.get(info.option) : info.initialText;
+        const text = params.has(info.option) ? params.get(info.option) : info.initialText;
+        if (input.value !== text) {
+            input.value = text;
+        }
         const field = { info, input };
         fieldByInput.set(input, field);
         return field;
@@ -618,7 +639,7 @@ function setUpOptions() {
     ratioBoxes = buildBoxes($('ratioOptions'), 'ratio', module.Session.ratioCaptions(),
         session.ratioBits(), onOptionChanged);
     ldtMultBoxes = buildBoxes($('ldtMultOptions'), 'ldtMult',
-        module.Session.ldtMultCaptions(separator), session.ldtMultBits(), onOptionChanged);
+        module.Session.ldtMultCaptions(separator()), session.ldtMultBits(), onOptionChanged);
 }
 
 // ---- Sweet spots -----------------------------------------------------------------------
@@ -678,7 +699,7 @@ function askSpots(request) {
     if (!spotsWorker) {
         return;
     }
-    spotsWorker.postMessage({ ...request, pageSize: spotsPageSize, separator });
+    spotsWorker.postMessage({ ...request, pageSize: spotsPageSize, separator: separator() });
 }
 
 // A pass that stored every field starts the history afresh; one that stopped at a bad field
@@ -1023,7 +1044,7 @@ function downloadPng() {
 }
 
 function downloadCsv() {
-    const csv = session.tableCsv(canvas.width, separator);
+    const csv = session.tableCsv(canvas.width, separator());
     download(new Blob([csv], { type: 'text/csv;charset=utf-8' }), 'ratiowise-table.csv');
 }
 
@@ -1067,13 +1088,49 @@ function measure(width, height, runs = 5) {
 }
 
 // ---- Start -----------------------------------------------------------------------------
+// The first chart comes first: the WebAssembly is compiled while the module's JavaScript loads
+// (the served page fetches it once, its preload), the module is instantiated from it, the first
+// settings pass runs and the chart is drawn at once into the canvas, which the page's last
+// script gave its final size before the first paint. Everything else (the option boxes, the
+// sweet spots and their worker, the URL, the events, the size watch) follows after that
+// frame, so that none of it delays the chart and the worker's own module never competes
+// with the page's.
+
+// The compiled WebAssembly module: the single file's is compiled from the bytes it carries.
+function compileWasm() {
+    if (embedded) {
+        return embedded.compiledWasm;
+    }
+    // The page's head started streaming compilation. A server that gives the .wasm another
+    // type refuses it; the bytes still compile.
+    const url = new URL('ratiowise.wasm', import.meta.url);
+    const streamed = globalThis.ratiowiseCompiledWasm
+        || WebAssembly.compileStreaming(fetch(url, { credentials: 'same-origin' }));
+    return streamed.catch(() => fetch(url, { credentials: 'same-origin' })
+        .then((response) => response.arrayBuffer())
+        .then((bytes) => WebAssembly.compile(bytes)));
+}
+
+async function loadModule() {
+    const compiled = compileWasm();
+    const createRatiowise = embedded
+        ? embedded.createRatiowise
+        : (await import('./ratiowise.js')).default;
+    return new Promise((resolve, reject) => {
+        createRatiowise({
+            instantiateWasm(imports, receive) {
+                compiled.then((wasm) => WebAssembly.instantiate(wasm, imports)
+                    .then((instance) => receive(instance, wasm)))
+                    .catch(reject);
+                return {};
+            },
+        }).then(resolve, reject);
+    });
+}
 
 async function start() {
     try {
-        const createRatiowise = embedded
-            ? embedded.createRatiowise
-            : (await import('./ratiowise.js')).default;
-        module = await createRatiowise();
+        module = await loadModule();
     } catch (error) {
         showChartMessage('The chart could not be loaded: this browser needs WebAssembly and JavaScript modules.');
         console.error(error);
@@ -1094,19 +1151,29 @@ async function start() {
     if (params.has(maskKeys.ldtMults) && !session.setLDTMultBits(params.get(maskKeys.ldtMults))) {
         errors.push('Invalid LDT multipliers');
     }
-    setUpOptions();
     const firstTexts = fields.map((field) => field.input.value);
     const first = session.applySettings(firstTexts);
     notePass(firstTexts, first.ok);
-    // The list for the settings the chart is drawn with, on the URL's step.
-    setUpSpots(params);
-    listSpots();
     if (first.ok) {
         $('editMaxMult').value = first.maxMultText;
-        updateUrl();
     } else {
         markInvalid(first.failedField);
         errors.push(first.message);
+    }
+
+    fitCanvas();
+    redraw();
+    // A timeout set in an animation frame runs after that frame's paint.
+    requestAnimationFrame(() => setTimeout(() => finishStart(params, first.ok, errors), 0));
+}
+
+function finishStart(params, firstOk, errors) {
+    setUpOptions();
+    // The list for the settings the chart is drawn with, on the URL's step.
+    setUpSpots(params);
+    listSpots();
+    if (firstOk) {
+        updateUrl();
     }
 
     dialog.addEventListener('close', onErrorClosed);
@@ -1136,6 +1203,7 @@ async function start() {
 
     watchSize();
     errors.forEach((message) => showError(message, null));
+    document.documentElement.dataset.ready = '1';
 }
 
 start();

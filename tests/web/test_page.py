@@ -102,6 +102,39 @@ new MutationObserver(records => {
                       attributeOldValue: true});
 """
 
+# Also installed before any script of the page: every write of the chart canvas's backing size
+# and every putImageData onto it, with the time and the size then, and the first paint's time,
+# so that a test sees what a screenshot at any moment would have caught.
+CANVAS_LOG_JS = r"""
+window.__canvasLog = [];
+window.__firstPaint = null;
+for (const side of ['width', 'height']) {
+    const own = Object.getOwnPropertyDescriptor(HTMLCanvasElement.prototype, side);
+    Object.defineProperty(HTMLCanvasElement.prototype, side, {
+        configurable: true, enumerable: own.enumerable, get: own.get,
+        set(value) {
+            if (this.id === 'chart') {
+                window.__canvasLog.push({t: performance.now(), what: side, value: Number(value)});
+            }
+            own.set.call(this, value);
+        },
+    });
+}
+const ownPut = CanvasRenderingContext2D.prototype.putImageData;
+CanvasRenderingContext2D.prototype.putImageData = function (...args) {
+    if (this.canvas.id === 'chart') {
+        window.__canvasLog.push({t: performance.now(), what: 'put',
+                                 value: `${this.canvas.width}x${this.canvas.height}`});
+    }
+    return ownPut.apply(this, args);
+};
+new PerformanceObserver((list) => {
+    for (const entry of list.getEntries()) {
+        if (entry.name === 'first-paint') window.__firstPaint = entry.startTime;
+    }
+}).observe({type: 'paint', buffered: true});
+"""
+
 # The canvas as it is now: its sizes, the redraw count and its pixels as RGB in base64.
 READ_CANVAS_JS = r"""
 const c = document.getElementById('chart');
@@ -224,7 +257,8 @@ def start_browser(device_scale_factor, download_dir):
     opts.add_experimental_option("prefs", {"intl.accept_languages": "en-US"})
     driver = webdriver.Chrome(service=Service(ARGS.chromedriver), options=opts)
     driver.set_script_timeout(30)
-    driver.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument", {"source": INSTRUMENT_JS})
+    driver.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument",
+                           {"source": INSTRUMENT_JS + CANVAS_LOG_JS})
     driver.execute_cdp_cmd("Browser.setDownloadBehavior",
                            {"behavior": "allow", "downloadPath": download_dir})
     return driver
@@ -549,6 +583,45 @@ class PageTest(unittest.TestCase):
         self.assertEqual(cursor["colour"], "rgb(255, 0, 255)", "the spot's cursor colour")
         print(f"  {label}: readout {expected['lblHTT']}, {expected['lblCPU']}; cursor at "
               f"column {round(cursor['column'])} of {width}", flush=True)
+
+
+    # -- the first chart (run at each device pixel ratio) --
+
+    def test_first_chart_drawn_once_at_its_final_size(self):
+        """The canvas has its final backing size before the first paint and is drawn once,
+        at that size: no frame shows it at another size, and nothing draws it again without
+        a cause, also when the first settings pass fails."""
+        for label, query, dialogs in [("defaults", None, 0),
+                                      ("a bad field in the URL", {"cpu-min": "22x0"}, 1)]:
+            with self.subTest(label):
+                self.open_page(query)
+                self.wait_for(f"window.__dialogOpens.length >= {dialogs}", "the dialogs")
+                self.settle()
+                state = self.js("""
+                    const c = document.getElementById('chart');
+                    const r = document.getElementById('chartBox').getBoundingClientRect();
+                    const s = devicePixelRatio;
+                    return {log: window.__canvasLog, paint: window.__firstPaint,
+                            size: `${c.width}x${c.height}`, drawn: c.dataset.drawn,
+                            box: `${Math.round(r.right * s) - Math.round(r.left * s)}x` +
+                                 `${Math.round(r.bottom * s) - Math.round(r.top * s)}`};""")
+                log, paint = state["log"], state["paint"]
+                self.assertIsNotNone(paint, "no first paint was reported")
+                puts = [e for e in log if e["what"] == "put"]
+                self.assertEqual([e["value"] for e in puts], [state["size"]],
+                                 f"{label}: the chart's draws onto the canvas: {log}")
+                self.assertEqual(state["drawn"], "1", label)
+                self.assertEqual(state["size"], state["box"],
+                                 f"{label}: the canvas against its box in device pixels")
+                writes = [e for e in log if e["what"] in ("width", "height")]
+                self.assertTrue(writes, f"{label}: the canvas was never sized")
+                late = [e for e in writes if e["t"] >= paint]
+                self.assertEqual(late, [], f"{label}: sized after the first paint at "
+                                 f"{paint:.1f} ms: {log}")
+                self.assertEqual(len(self.dialog_opens()), dialogs, label)
+                print(f"  {label}: canvas {state['size']} set at "
+                      f"{max(e['t'] for e in writes):.1f} ms, first paint {paint:.1f} ms, "
+                      f"drawn once at {puts[0]['t']:.1f} ms", flush=True)
 
 
 class AtDevicePixelRatio1(PageTest):
