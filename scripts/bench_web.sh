@@ -1,26 +1,41 @@
 #!/usr/bin/env bash
 # The web page's figures in headless Chromium:
-#   scripts/bench_web.sh [--site DIR] [--runs N]
-# builds the site (the web preset, build-web/ or RATIOWISE_WEB_BUILD_DIR; --site DIR takes a
-# built one instead), serves it with scripts/serve_web.py, opens it at 1920 x 1080 device
-# pixels and prints:
-#   - window.ratiowise.measure(1920, 1080, N): the medians of a redraw (draw + copy into an
-#     ImageData + putImageData) and of the floor (filling an ImageData + putImageData), and
-#     their ratio (the target is at most 3);
+#   scripts/bench_web.sh [--site DIR] [--file HTML] [--runs N] [--visits N] [--cpus LIST]
+#                        [--trace DIR]
+# builds the site and the single file (the web preset, build-web/ or RATIOWISE_WEB_BUILD_DIR;
+# --site DIR and --file HTML take built ones instead; the file defaults to ratiowise.html beside
+# the site's folder), serves the site with scripts/serve_web.py and prints:
+#   - at 1920 x 1080 device pixels, window.ratiowise.measure(1920, 1080, N): the medians of a
+#     redraw (draw + copy into an ImageData + putImageData) and of the floor (filling an
+#     ImageData + putImageData), and their ratio (the target is at most 3);
 #   - the bytes of every .js and .wasm the page loaded (as served, and the body's size);
-#   - the time from the start of navigation to document.documentElement.dataset.ready.
+#   - the time from the start of navigation to document.documentElement.dataset.ready;
+#   - bench/web/first_chart.py: in one Chromium at 1280 x 800, first visits (a context of
+#     their own, HTTP cache off, no service worker) alternating among the served page, the
+#     single file from file://, the floor page (bench/web/floor.html: fetch and compile
+#     ratiowise.wasm, one ImageData onto a canvas of the chart's size) and the floor as one
+#     file: the median of --visits (11) each from navigation start to the first chart drawn
+#     (#chart's data-drawn turning 1), and the ratios page / floor and file / floor (the
+#     target is at most 1.3), with the milestones on the way. --cpus pins that Chromium with
+#     taskset; --trace DIR also records one performance trace of each and says where the
+#     main thread's time went.
 # Figures only: nothing here passes or fails on a time.
 set -euo pipefail
 
 cd "$(dirname "$0")/.."
 ROOT=$(pwd)
 SITE=
+FILE=
 RUNS=15
+FIRST_CHART=()
 while [ $# -gt 0 ]; do
     case "$1" in
         --site) SITE=$2; shift 2 ;;
+        --file) FILE=$2; shift 2 ;;
         --runs) RUNS=$2; shift 2 ;;
-        *) echo "usage: $0 [--site DIR] [--runs N]" >&2; exit 2 ;;
+        --visits|--cpus|--trace) FIRST_CHART+=("$1" "$2"); shift 2 ;;
+        *) echo "usage: $0 [--site DIR] [--file HTML] [--runs N] [--visits N] [--cpus LIST]" \
+                "[--trace DIR]" >&2; exit 2 ;;
     esac
 done
 
@@ -28,15 +43,16 @@ if [ -z "$SITE" ]; then
     BUILD=${RATIOWISE_WEB_BUILD_DIR:-$ROOT/build-web}
     export NODE_PATH=${NODE_PATH:-/usr/share/nodejs}
     cmake --preset web -B "$BUILD" >/dev/null
-    cmake --build "$BUILD" --target ratiowise_site -j2 >/dev/null
+    cmake --build "$BUILD" --target ratiowise_site ratiowise_onefile -j2 >/dev/null
     SITE=$BUILD/site
 fi
+FILE=${FILE:-$(dirname "$SITE")/ratiowise.html}
 
 # Debian's Python, where python3-selenium is installed.
 PYTHON=/usr/bin/python3
 [ -x "$PYTHON" ] || PYTHON=python3
 
-exec "$PYTHON" - "$ROOT/scripts/serve_web.py" "$SITE" "$RUNS" <<'EOF'
+"$PYTHON" - "$ROOT/scripts/serve_web.py" "$SITE" "$RUNS" <<'EOF'
 import os
 import shutil
 import subprocess
@@ -103,3 +119,6 @@ finally:
     server.terminate()
     server.wait()
 EOF
+
+echo
+"$PYTHON" "$ROOT/bench/web/first_chart.py" --site "$SITE" --file "$FILE" "${FIRST_CHART[@]}"

@@ -7,8 +7,9 @@ Browsers refuse ES module imports, module workers and fetch on file://, so the f
 
 - the page (web/index.html) with its style sheet inlined;
 - the module's JavaScript (ratiowise.js) as a string, made into its factory with `new
-  Function`, and the WebAssembly module in base64, handed to the factory as `wasmBinary` so
-  that nothing is fetched;
+  Function`, and the WebAssembly module in base64, compiled from its bytes as soon as the
+  file is read (the page instantiates that) and handed to the factory as `wasmBinary`, so that
+  nothing is fetched; the served page's own head script that compiles ratiowise.wasm goes;
 - the sweet spots' worker (web/spots-worker.js) after the module's JavaScript, started from a
   Blob URL as a classic worker; the page posts it the WebAssembly bytes first;
 - the page's script (web/app.js) as an inline module, which finds all this in

@@ -11,28 +11,40 @@ an earlier visit), the HTTP cache off (Network.setCacheDisabled, which also mean
 code cache) and service workers bypassed (Network.setBypassServiceWorker). The context is
 thrown away after the visit.
 
-A visit's time is performance.now() when the canvas #chart gets data-drawn="1", which is
-milliseconds since the navigation started. The visits alternate among:
+A visit's time is performance.now() when the canvas #chart gets data-drawn="1" (seen by a
+MutationObserver, so at the end of the task that drew), in milliseconds since the navigation
+started. The visits alternate among:
 - page:       the served page (DIR/index.html over HTTP);
 - file:       the single file (HTML) through file://;
-- floor:      bench/web/floor.html served beside DIR's ratiowise.wasm: fetch and compile the
-              module, one ImageData of the chart's size onto a canvas;
-- file floor: the same floor as one file from disk, the module in base64 decoded and
-              compiled from its bytes, as the single file must.
-It prints the median of each and the ratios page / floor and file / floor (the served floor,
-the one a first visit over the network cannot go below), and file / file floor beside it.
-Each visit also records the canvas's sizes and draws from the document's start, so that a
-resize after the first chart or a second draw shows. Figures only: nothing passes or fails on
-a time.
+- floor:      the page's own document with none of its scripts, served beside DIR's
+              ratiowise.wasm: its HTML and style sheet (laid out and painted as the page's
+              are), the module fetched and compiled (streaming), and one ImageData of the
+              chart box's size onto #chart, marked as the page marks its first chart. The
+              least the page itself could do before its first chart;
+- file floor: the same floor as one file from disk: the style sheet inline, the module in
+              base64 decoded and compiled from its bytes, as the single file must;
+- bare floor: bench/web/floor.html: the module fetched and compiled and one ImageData of the
+              chart's size onto a canvas, with no document to lay out: the least any page
+              could do.
+It prints the median of each and the ratios page / floor and file / floor (against the served
+floor: a first visit over the network cannot go below it), file / file floor, and both forms
+against the bare floor. Each visit also records the canvas's sizes and draws from the
+document's start, so that a resize after the first chart or a second draw shows, and a few
+milestones on the way (when the document was received and parsed, the last file before the
+chart received, the WebAssembly compiled and instantiated, the first paint). Figures only:
+nothing passes or fails on a time.
 
 --trace DIR also records one performance trace of each form (after the timed visits, so that
-tracing never slows them) into DIR and prints where the time went on the page's main thread.
+tracing never slows them) into DIR and prints where the time went on each main thread, by kind
+(parse, style, layout, paint, script, WebAssembly compile) and, from the sampled profile, the
+JavaScript functions that took longest; tracing and sampling make every figure slower.
 """
 
 import argparse
 import base64
 import json
 import os
+import re
 import shutil
 import statistics
 import subprocess
@@ -293,19 +305,158 @@ def visit(browser, url, trace_path=None, timeout=30):
         browser.send("Target.disposeBrowserContext", {"browserContextId": context_id})
 
 
-def single_file_floor(site, folder):
-    """The floor as one file: the module in base64 in the page, decoded and compiled."""
-    wasm = open(os.path.join(site, "ratiowise.wasm"), "rb").read()
-    floor = open(FLOOR, encoding="utf-8").read()
-    start, end = floor.index("/*@COMPILE@*/"), floor.index("/*@END@*/") + len("/*@END@*/")
-    compile_js = ("const text = atob('" + base64.b64encode(wasm).decode("ascii") + "');\n"
-                  "    const bytes = new Uint8Array(text.length);\n"
-                  "    for (let i = 0; i < text.length; ++i) bytes[i] = text.charCodeAt(i);\n"
-                  "    await WebAssembly.compile(bytes);")
-    path = os.path.join(folder, "floor-file.html")
+# The floor's scripts: the module fetched and compiled (or, in one file, decoded from base64 and
+# compiled, as the single file must), then one ImageData of the chart box's size onto #chart,
+# marked as the page marks its first chart.
+FLOOR_COMPILE_SERVED = "const floorWasm = WebAssembly.compileStreaming(fetch('ratiowise.wasm'));"
+FLOOR_COMPILE_EMBEDDED = """const floorWasm = (() => {
+    const text = atob('@WASM@');
+    const bytes = new Uint8Array(text.length);
+    for (let i = 0; i < text.length; ++i) bytes[i] = text.charCodeAt(i);
+    return WebAssembly.compile(bytes);
+})();"""
+FLOOR_DRAW = """floorWasm.then(() => {
+    const canvas = document.getElementById('chart');
+    const box = document.getElementById('chartBox').getBoundingClientRect();
+    const scale = window.devicePixelRatio || 1;
+    const width = Math.round(box.right * scale) - Math.round(box.left * scale);
+    const height = Math.round(box.bottom * scale) - Math.round(box.top * scale);
+    canvas.width = width;
+    canvas.height = height;
+    canvas.style.width = `${width / scale}px`;
+    canvas.style.height = `${height / scale}px`;
+    const image = new ImageData(width, height);
+    new Uint32Array(image.data.buffer).fill(0xffffffff);
+    canvas.getContext('2d', { alpha: false }).putImageData(image, 0, 0);
+    canvas.dataset.drawn = '1';
+});"""
+
+
+def cut(text, old, new, what):
+    if old not in text:
+        sys.exit(f"first_chart.py: index.html has no {what} ({old.strip()!r}); update the floor")
+    return text.replace(old, new)
+
+
+def page_floor(site, path, embedded):
+    """The floor with the page's own document: index.html and its style sheet (inline in one
+    file), none of its scripts, and the floor's script instead."""
+    page = open(os.path.join(site, "index.html"), encoding="utf-8").read()
+    page, scripts = re.subn(r"<script\b[^>]*>.*?</script>\n?", "", page, flags=re.S)
+    if not scripts:
+        sys.exit("first_chart.py: index.html has no scripts to replace")
+    page = re.sub(r'<link rel="(modulepreload|expect)"[^>]*>\n', "", page)
+    compile_js = FLOOR_COMPILE_SERVED
+    if embedded:
+        css = open(os.path.join(site, "style.css"), encoding="utf-8").read()
+        page = cut(page, '<link rel="stylesheet" href="style.css">\n',
+                   f"<style>\n{css}</style>\n", "style sheet link")
+        page = re.sub(r'<link rel="preload"[^>]*>\n', "", page)
+        wasm = open(os.path.join(site, "ratiowise.wasm"), "rb").read()
+        compile_js = FLOOR_COMPILE_EMBEDDED.replace("@WASM@", base64.b64encode(wasm).decode())
+    page = cut(page, '<meta charset="utf-8">\n',
+               f'<meta charset="utf-8">\n<script>\n{compile_js}\n</script>\n', "charset")
+    page = cut(page, "</body>", f"<script>\n{FLOOR_DRAW}\n</script>\n</body>", "body end")
     with open(path, "w", encoding="utf-8") as out:
-        out.write(floor[:start] + compile_js + floor[end:])
-    return path
+        out.write(page)
+
+
+# The renderer's main-thread events by what they are; an event of no kind here counts as its
+# nearest enclosing event's kind.
+KINDS = {
+    "ParseHTML": "parse HTML",
+    "UpdateLayoutTree": "style", "Layout": "layout",
+    "PrePaint": "paint", "Paint": "paint", "Layerize": "paint", "Commit": "paint",
+    "WebFrameWidgetImpl::UpdateLifecycle": "paint",
+    "EvaluateScript": "script", "v8.evaluateModule": "script", "FunctionCall": "script",
+    "v8.callFunction": "script", "RunMicrotasks": "script", "TimerFire": "script",
+    "FireAnimationFrame": "script", "v8.compile": "script", "v8.compileModule": "script",
+    "HandlePostMessage": "script",
+    "v8.wasm.compileConsume": "WebAssembly compile", "wasm.SyncCompile": "WebAssembly compile",
+}
+
+
+def main_thread_spans(path):
+    """The trace's events, and the page's main-thread spans from its navigation start in
+    time order with that start, or None for a trace with no navigation."""
+    with open(path, encoding="utf-8") as file:
+        trace = json.load(file)
+    events = trace["traceEvents"] if isinstance(trace, dict) else trace
+    starts = [e for e in events if e["name"] == "navigationStart"
+              and e.get("args", {}).get("data", {}).get("documentLoaderURL")]
+    if not starts:
+        return None
+    start = starts[-1]
+    pid, tid, t0 = start["pid"], start["tid"], start["ts"]
+    spans = sorted((e for e in events if e.get("ph") == "X" and e["pid"] == pid
+                    and e["tid"] == tid and e["ts"] >= t0 and "dur" in e),
+                   key=lambda e: (e["ts"], -e["dur"]))
+    return spans, t0, events, pid, tid
+
+
+def where_the_time_went(path, until_ms):
+    """Where the main thread's time went from navigation start to the first chart, by kind,
+    and the JavaScript functions that took longest (sampled; the profiler slows them)."""
+    found = main_thread_spans(path)
+    if found is None:
+        return ["(no navigation in the trace)"]
+    spans, t0, events, pid, tid = found
+    end = t0 + until_ms * 1000
+    totals = {}
+    stack = []  # (event end, kind)
+    for e in spans:
+        if e["ts"] >= end:
+            break
+        while stack and e["ts"] >= stack[-1][0]:
+            stack.pop()
+        kind = KINDS.get(e["name"]) or (stack[-1][1] if stack else "other")
+        # Exclusive time: this event's span less its children's, clipped to the window.
+        own = min(e["ts"] + e["dur"], end) - e["ts"]
+        if stack:
+            parent_kind = stack[-1][1]
+            totals[parent_kind] = totals.get(parent_kind, 0) - own
+        totals[kind] = totals.get(kind, 0) + own
+        stack.append((e["ts"] + e["dur"], kind))
+    busy = sum(totals.values())
+    lines = ["main thread to the first chart: " + ", ".join(
+        f"{kind} {ms / 1000:.1f}" for kind, ms in sorted(totals.items(), key=lambda x: -x[1])
+        if ms >= 50) + f"; idle {max(0, until_ms - busy / 1000):.1f} ms"]
+
+    # The sampled profile of the main thread: the functions with the most time in them.
+    nodes, samples, clock = {}, [], None
+    profile_id = next((e.get("id") for e in events if e["name"] == "Profile"
+                       and e["pid"] == pid and e["tid"] == tid), None)
+    for e in events:
+        if e["name"] == "Profile" and e.get("id") == profile_id:
+            clock = e["args"]["data"]["startTime"]
+        if e["name"] != "ProfileChunk" or e.get("id") != profile_id or clock is None:
+            continue
+        data = e["args"]["data"]
+        for node in data.get("cpuProfile", {}).get("nodes", []):
+            nodes[node["id"]] = node
+        for sample, delta in zip(data.get("cpuProfile", {}).get("samples", []),
+                                 data.get("timeDeltas", [])):
+            clock += delta
+            samples.append((clock, sample))
+    inclusive = {}
+    for (at, sample), (after, _) in zip(samples, samples[1:]):
+        if not t0 <= at < end:
+            continue
+        seen, node = set(), nodes.get(sample)
+        while node:
+            frame = node["callFrame"]
+            name = frame.get("functionName") or ""
+            script = frame.get("url", "").rsplit("/", 1)[-1]
+            if name and script and name not in seen:
+                seen.add(name)
+                key = f"{name} ({script})"
+                inclusive[key] = inclusive.get(key, 0) + (after - at)
+            node = nodes.get(node.get("parent"))
+    top = sorted(inclusive.items(), key=lambda x: -x[1])[:12]
+    if top:
+        lines.append("JavaScript (sampled, inclusive): " + ", ".join(
+            f"{name} {us / 1000:.1f}" for name, us in top) + " ms")
+    return lines
 
 
 def describe(log):
@@ -348,7 +499,9 @@ def main():
         os.mkdir(alone)
         onefile = os.path.join(alone, "ratiowise.html")
         shutil.copyfile(args.file, onefile)
-        file_floor = single_file_floor(args.site, alone)
+        page_floor(args.site, os.path.join(served, "floor-page.html"), embedded=False)
+        file_floor = os.path.join(alone, "floor-page.html")
+        page_floor(args.site, file_floor, embedded=True)
         server = subprocess.Popen([sys.executable, SERVE_WEB, "--dir", served, "--port", "0"],
                                   stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
         address = server.stdout.readline().strip()
@@ -363,8 +516,9 @@ def main():
         forms = [
             ("page", address + "index.html"),
             ("file", "file://" + onefile),
-            ("floor", f"{address}floor.html?width={width}&height={height}"),
-            ("file floor", f"file://{file_floor}?width={width}&height={height}"),
+            ("floor", f"{address}floor-page.html"),
+            ("file floor", f"file://{file_floor}"),
+            ("bare floor", f"{address}floor.html?width={width}&height={height}"),
         ]
         times = {name: [] for name, _ in forms}
         milestones = {name: {} for name in times}
@@ -394,6 +548,8 @@ def main():
         print(f"file / floor               {median['file'] / median['floor']:6.2f} "
               f"(target: at most 1.3)")
         print(f"file / file floor          {median['file'] / median['file floor']:6.2f}")
+        print(f"page / bare floor          {median['page'] / median['bare floor']:6.2f}")
+        print(f"file / bare floor          {median['file'] / median['bare floor']:6.2f}")
         print("on the way (medians, ms since navigation start):")
         for name, _ in forms:
             steps = sorted(((statistics.median(v), k) for k, v in milestones[name].items()
@@ -408,8 +564,10 @@ def main():
             os.makedirs(args.trace, exist_ok=True)
             for name, url in forms:
                 path = os.path.join(args.trace, name.replace(" ", "-") + ".json")
-                visit(browser, url, trace_path=path)
-                print(f"trace of {name:<13}     {path}")
+                answer = visit(browser, url, trace_path=path)
+                print(f"trace of {name:<13}     {path} (first chart at {answer['at']:.0f} ms)")
+                for line in where_the_time_went(path, answer["at"]):
+                    print(f"  {line}")
     finally:
         if browser:
             browser.close()
