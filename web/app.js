@@ -176,7 +176,23 @@ function resizeFrame() {
     } else if (cursorColumn !== null) {
         showColumn(Math.min(cursorColumn, Math.max(0, width - 1)), false);
     }
-    document.documentElement.dataset.ready = '1';
+    if (document.documentElement.dataset.ready !== '1') {
+        document.documentElement.dataset.ready = '1';
+        setTimeout(keepOfflineCopy, 0);
+    }
+}
+
+// The served page keeps a copy of its files for offline use and for the installed app (sw.js),
+// registered once the first chart is drawn (the timeout runs after this frame's paint), so it
+// never delays a first visit. The page as one file brings everything with it, and a browser
+// refuses service workers on file:// and on plain http to another machine.
+function keepOfflineCopy() {
+    if (embedded || !navigator.serviceWorker || !/^https?:$/.test(location.protocol)) {
+        return;
+    }
+    navigator.serviceWorker.register('sw.js').catch((error) => {
+        console.warn('Ratiowise: no offline copy:', error);
+    });
 }
 
 function watchSize() {
