@@ -272,7 +272,7 @@ class OfflineTest(test_page.PageTest):
         old_css = self.driver.execute_async_script("""
             const done = arguments[arguments.length - 1];
             fetch('style.css').then((r) => r.text()).then(done, (e) => done(String(e)));""")
-        self.assertNotIn("the next build", old_css)
+        self.assertFalse("the next build" in old_css, "the open page got the new style.css")
 
         # Once the page is closed (here: left), the next visit runs the new build only.
         deadline = time.monotonic() + 20
@@ -293,7 +293,7 @@ class OfflineTest(test_page.PageTest):
         new_css = self.driver.execute_async_script("""
             const done = arguments[arguments.length - 1];
             fetch('style.css').then((r) => r.text()).then(done, (e) => done(String(e)));""")
-        self.assertIn("the next build", new_css)
+        self.assertTrue("the next build" in new_css, "the next visit kept the old style.css")
 
 
 class StampTest(unittest.TestCase):

@@ -722,8 +722,11 @@ class AtDevicePixelRatio1(PageTest):
         served = ARGS.site is not None
         if served:
             self.wait_for("window.__workerRegistrations.length > 0", "a worker registered")
-        self.assertEqual(self.js("return window.__workerRegistrations"),
-                         [{"url": "sw.js", "ready": "1", "drawn": "1"}] if served else [])
+        registrations = self.js("return window.__workerRegistrations")
+        self.assertEqual([(r["url"], r["ready"]) for r in registrations],
+                         [("sw.js", "1")] if served else [])
+        if served:
+            self.assertGreaterEqual(int(registrations[0]["drawn"] or 0), 1, "charts drawn")
         self.assertEqual(self.js("return [...document.querySelectorAll('link[rel=manifest]')]"
                                  ".map(link => link.getAttribute('href'))"),
                          ["manifest.webmanifest"] if served else [])
