@@ -8,8 +8,9 @@ once the socket listens (port 0 picks a free port), so a script can start this i
 background and read where to go. Requests are logged on standard error. The module needs
 its types right: .js as text/javascript (an ES module is refused otherwise) and .wasm as
 application/wasm (for streaming compilation), and the app's manifest as
-application/manifest+json. Nothing is cached, so a rebuilt site is seen at
-the next reload.
+application/manifest+json. Nothing is kept in the HTTP cache, so a rebuilt site is
+seen at the next reload, except by a tab of the page's service worker, which keeps its build
+until all its tabs are closed (docs/WEB.md, "Offline and installed").
 """
 
 import argparse

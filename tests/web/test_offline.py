@@ -210,6 +210,9 @@ class OfflineTest(test_page.PageTest):
         self.assertEqual(manifest["url"], self.address + "manifest.webmanifest")
         self.assertEqual(manifest["errors"], [])
         data = json.loads(manifest["data"])
+        # The app's identity, which an installed copy keeps across versions.
+        self.assertEqual(self.driver.execute_cdp_cmd("Page.getAppId", {})["appId"],
+                         self.address + "index.html")
         for key, value in [("name", "Ratiowise"), ("short_name", "Ratiowise"),
                            ("start_url", "index.html"), ("scope", "./"),
                            ("display", "standalone")]:
