@@ -9,8 +9,8 @@ service worker or cache of another run is there):
 
 - a first visit: the page's service worker takes control after the first chart, its one cache
   holds every file of the site (the worker aside) and nothing else, and the app's manifest
-  parses with no error, leaves Chromium nothing to object to for installing it, and names
-  icons that load at their stated sizes;
+  comes as application/manifest+json, parses with no error, leaves Chromium nothing to object
+  to for installing it, and names icons that load at their stated sizes;
 - the second visit offline, with the network cut twice over (DevTools' offline emulation, and
   the server stopped, so that no answer can come from it): a reload draws the same pixels as
   `ratiowise-cli chart` and as the online page, the sweet spots are listed (their worker and
@@ -33,6 +33,7 @@ import sys
 import tempfile
 import time
 import unittest
+import urllib.request
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
@@ -205,6 +206,8 @@ class OfflineTest(test_page.PageTest):
             self.assertTrue(self.js("return !!navigator.serviceWorker.controller"))
 
     def test_manifest_parses_and_its_icons_load(self):
+        with urllib.request.urlopen(self.address + "manifest.webmanifest") as response:
+            self.assertEqual(response.headers["Content-Type"], "application/manifest+json")
         self.open_page()
         manifest = self.driver.execute_cdp_cmd("Page.getAppManifest", {})
         self.assertEqual(manifest["url"], self.address + "manifest.webmanifest")
