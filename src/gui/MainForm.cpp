@@ -267,8 +267,9 @@ void TfrmMain::BuildControls() {
     for (QLineEdit* edit : fields_) {
         edit->installEventFilter(this);
     }
-    // A control that takes the focus is scrolled into view first: leaving a field may show an
-    // error box, which hands the focus back to the field, and that field must be the one shown.
+    // A control that takes the focus is scrolled into view before the field it left runs its
+    // pass: a pass that shows an error box hands the focus back once the box closes, and the
+    // control it hands it to is the one to show last.
     Panel2->installEventFilter(this);
     connect(qApp, &QApplication::focusChanged, this, &TfrmMain::ShowFocusedSetting);
     connect(qApp, &QApplication::focusChanged, this, &TfrmMain::FieldLeft);
