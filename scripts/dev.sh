@@ -41,7 +41,9 @@ as_root() {
 # The packages, in groups; each command installs the groups it needs (see the case below), and
 # `scripts/dev.sh packages COMMAND` prints a command's list without installing anything.
 # The native build (every native preset).
-BUILD_PACKAGES=(cmake make g++ libpng-dev)
+BUILD_PACKAGES=(cmake make g++)
+# The command line, which writes PNG through libpng (every native build but the window alone).
+CLI_PACKAGES=(libpng-dev)
 # The Qt window and the faces it asks for.
 WINDOW_PACKAGES=(qt6-base-dev fonts-liberation)
 # The dev build's tests: GoogleTest, the window's under an X server of their own and through the
@@ -80,11 +82,15 @@ packages_for() {
     run) list=("${BUILD_PACKAGES[@]}" "${WINDOW_PACKAGES[@]}") ;;
     web) list=("${WEB_PACKAGES[@]}") ;;
     windows) list=("${WINDOWS_PACKAGES[@]}") ;;
-    package) list=("${BUILD_PACKAGES[@]}" "${WINDOW_PACKAGES[@]}" "${PACKAGE_PACKAGES[@]}") ;;
-    bench) list=("${BUILD_PACKAGES[@]}" "${BENCH_PACKAGES[@]}") ;;
-    fuzz) list=("${BUILD_PACKAGES[@]}" "${FUZZ_PACKAGES[@]}") ;;
+    package)
+        list=("${BUILD_PACKAGES[@]}" "${CLI_PACKAGES[@]}" "${WINDOW_PACKAGES[@]}"
+            "${PACKAGE_PACKAGES[@]}")
+        ;;
+    bench) list=("${BUILD_PACKAGES[@]}" "${CLI_PACKAGES[@]}" "${BENCH_PACKAGES[@]}") ;;
+    fuzz) list=("${BUILD_PACKAGES[@]}" "${CLI_PACKAGES[@]}" "${FUZZ_PACKAGES[@]}") ;;
     test)
-        list=("${BUILD_PACKAGES[@]}" "${WINDOW_PACKAGES[@]}" "${TEST_PACKAGES[@]}"
+        list=("${BUILD_PACKAGES[@]}" "${CLI_PACKAGES[@]}" "${WINDOW_PACKAGES[@]}"
+            "${TEST_PACKAGES[@]}"
             "${PACKAGE_PACKAGES[@]}" "${BENCH_PACKAGES[@]}" "${FUZZ_PACKAGES[@]}"
             "${ARM_PACKAGES[@]}" "${WEB_PACKAGES[@]}" "${WEB_TEST_PACKAGES[@]}"
             "${WINDOWS_PACKAGES[@]}" "${WINDOWS_TEST_PACKAGES[@]}")
@@ -338,14 +344,12 @@ fuzz() {
 
 case "${1:-}" in
 run)
-    # The window and the command line only: the tests and their packages are left out.
+    # The window alone: the command line, the tests and their packages are left out (the dev
+    # preset turns them on again for `test`).
     install_missing run
-    build -DRATIOWISE_BUILD_TESTS=OFF
+    build -DRATIOWISE_BUILD_TESTS=OFF -DRATIOWISE_BUILD_CLI=OFF
     shift
-    if [ -x "$BUILD/bin/ratiowise" ]; then
-        exec "$BUILD/bin/ratiowise" "$@"
-    fi
-    exec "$BUILD/bin/ratiowise-cli" point 250
+    exec "$BUILD/bin/ratiowise" "$@"
     ;;
 test)
     install_missing test

@@ -15,6 +15,8 @@ Browsers refuse ES module imports, module workers and fetch on file://, so the f
 - the page's script (web/app.js) as an inline module, which finds all this in
   `globalThis.ratiowiseEmbedded`.
 
+The served site's manifest link goes: on file:// neither it nor the service worker can load.
+
 The served site and this file run the same app.js, spots-worker.js and module. Any change in
 the sources that this script's substitutions no longer match stops the build with a message,
 rather than giving a file that half works.
@@ -133,6 +135,10 @@ def make(web, module_js, out):
                 .replace("@WASM@", base64.b64encode(wasm).decode("ascii")))
     page = replace_once(page, '<link rel="stylesheet" href="style.css">\n',
                         f"<style>\n{css}</style>\n", "index.html")
+    # The app's manifest and its service worker are the served site's: on file:// neither loads
+    # (app.js registers no worker when the module is embedded).
+    page = replace_once(page, '<link rel="manifest" href="manifest.webmanifest">\n', "",
+                        "index.html")
     # The served page's streaming compilation; the embedded module compiles from its bytes.
     start = page.find("<script>\n// The WebAssembly compiles while")
     end = page.find("</script>\n", start) + len("</script>\n")

@@ -7,8 +7,10 @@ The first line on standard output is the address, such as http://127.0.0.1:41234
 once the socket listens (port 0 picks a free port), so a script can start this in the
 background and read where to go. Requests are logged on standard error. The module needs
 its types right: .js as text/javascript (an ES module is refused otherwise) and .wasm as
-application/wasm (for streaming compilation). Nothing is cached, so a rebuilt site is seen at
-the next reload.
+application/wasm (for streaming compilation), and the app's manifest as
+application/manifest+json. Nothing is kept in the HTTP cache, so a rebuilt site is
+seen at the next reload, except by a tab of the page's service worker, which keeps its build
+until all its tabs are closed (docs/WEB.md, "Offline and installed").
 """
 
 import argparse
@@ -30,6 +32,7 @@ class Handler(http.server.SimpleHTTPRequestHandler):
         ".html": "text/html",
         ".svg": "image/svg+xml",
         ".json": "application/json",
+        ".webmanifest": "application/manifest+json",
         ".png": "image/png",
         ".csv": "text/csv",
     }

@@ -100,6 +100,113 @@ TEST(FormLayout, EveryComponentLiesInsideItsParentAndPanelsComeFirst) {
     EXPECT_FALSE(ComponentNamed("Label13").colour.has_value());
 }
 
+// A panel shorter than the contents scrolls them by no more than the rows it lacks; the scroll
+// bar lies clear of every control inside the frame; a control that takes the focus comes into
+// view with a margin, the panel moving no further than it must.
+TEST(FormLayout, ShortSettingsPanelScrollsItsContents) {
+    const Rect bar = SettingsScrollBarRect(362);
+    EXPECT_EQ(bar, (Rect{122, 1, 6, 360}));
+    EXPECT_EQ(bar.left + bar.width, SettingsPanelWidth - PanelFrameWidth);
+    for (const Component& c : MainLayout) {
+        if (c.parent == Parent::SettingsPanel) {
+            EXPECT_LT(c.left + c.width, bar.left) << c.name;
+            EXPECT_LE(c.top + c.height, SettingsContentHeight - PanelFrameWidth) << c.name;
+        }
+    }
+    EXPECT_EQ(SettingsScrollBarRect(1).height, 0);
+
+    struct Range {
+        int panelHeight, range;
+    };
+    for (const Range r : {Range{424, 0}, Range{900, 0}, Range{423, 1}, Range{362, 62},
+                          Range{0, 424}, Range{-5, 424}}) {
+        EXPECT_EQ(SettingsScrollRange(r.panelHeight), r.range) << r.panelHeight;
+    }
+
+    struct Showing {
+        const char* what;
+        int offset, top, height, panelHeight, expected;
+    };
+    const Showing cases[] = {
+        {"in view already", 0, 24, 22, 362, 0},
+        {"in view while scrolled", 62, 144, 22, 362, 62},
+        {"below: just far enough", 0, 360, 22, 362, 45},
+        {"below: the range ends first", 0, 392, 25, 362, 62},
+        {"above: back to the top", 62, 24, 22, 362, 0},
+        {"above: just far enough", 62, 60, 22, 362, 35},
+        {"a panel that holds everything", 0, 392, 25, 424, 0},
+        {"a panel lower than the control: its top", 0, 360, 22, 40, 335},
+        {"no panel at all", 10, 360, 22, 0, 335},
+    };
+    for (const Showing& c : cases) {
+        EXPECT_EQ(SettingsOffsetShowing(c.offset, c.top, c.height, c.panelHeight), c.expected)
+            << c.what;
+    }
+}
+
+TEST(FormLayout, ReadoutLabelsShareANarrowStrip) {
+    // ReadoutLabels' order: HTT, CPU, Mem, LDT. The layout's sample captions in the faces the
+    // design was drawn in, and in a wider face (value: the text before the parenthesis and an
+    // ellipsis).
+    const std::array<CaptionWidths, ReadoutLabelCount> designed = {
+        {{58, 58}, {141, 66}, {178, 64}, {134, 64}}};
+    const std::array<CaptionWidths, ReadoutLabelCount> wider = {
+        {{62, 62}, {149, 74}, {184, 70}, {147, 72}}};
+    for (const char* name : ReadoutLabels) {
+        EXPECT_EQ(ComponentNamed(name).kind, Kind::Readout) << name;
+    }
+
+    // At their places while they fit there.
+    EXPECT_FALSE(ReadoutSlots(ClientWidth, designed));
+    EXPECT_FALSE(ReadoutSlots(ClientWidth, wider));
+    EXPECT_FALSE(ReadoutSlots(424 + 134 + ReadoutRightInset, designed));
+    EXPECT_TRUE(ReadoutSlots(424 + 134 + ReadoutRightInset - 1, designed));
+
+    struct Case {
+        int stripWidth;
+        std::array<Slot, ReadoutLabelCount> slots; // HTT, CPU, Mem, LDT
+    };
+    const Case cases[] = {
+        // 1024 x 768 at 200 %: three whole, the last its value and a little more.
+        {512, {{{8, 62}, {266, 149}, {76, 184}, {421, 88}}}},
+        // Every value, and the memory ratio as far as it goes.
+        {400, {{{8, 62}, {245, 74}, {76, 163}, {325, 72}}}},
+        // Room for two values and part of a third; none left for the last.
+        {100, {{{8, 62}, {91, 0}, {76, 9}, {97, 0}}}},
+        {0, {{{8, 0}, {20, 0}, {14, 0}, {26, 0}}}},
+        {-50, {{{8, 0}, {20, 0}, {14, 0}, {26, 0}}}},
+    };
+    for (const Case& c : cases) {
+        const auto slots = ReadoutSlots(c.stripWidth, wider);
+        ASSERT_TRUE(slots) << c.stripWidth;
+        EXPECT_EQ(*slots, c.slots) << c.stripWidth;
+    }
+
+    // At every width: in reading order, the gap apart, inside the strip, none wider than its
+    // caption, and none narrower than in a narrower strip.
+    const int reading[] = {0, 2, 1, 3};
+    std::array<Slot, ReadoutLabelCount> before{};
+    for (int width = 0; width <= ClientWidth; ++width) {
+        const auto slots = ReadoutSlots(width, wider);
+        if (!slots) {
+            EXPECT_GE(width, 424 + 147 + ReadoutRightInset);
+            continue;
+        }
+        int next = 8;
+        for (const int k : reading) {
+            const Slot s = (*slots)[k];
+            EXPECT_EQ(s.left, next) << width << " " << ReadoutLabels[k];
+            EXPECT_LE(s.width, wider[k].whole);
+            EXPECT_GE(s.width, before[k].width) << width << " " << ReadoutLabels[k];
+            if (s.width > 0) {
+                EXPECT_LE(s.left + s.width, width - ReadoutRightInset) << width;
+            }
+            next = s.left + s.width + ReadoutGap;
+        }
+        before = *slots;
+    }
+}
+
 TEST(FormLayout, FacesAndWindowConstants) {
     EXPECT_STREQ(FaceOf(Face::Window).family, "MS Sans Serif");
     EXPECT_EQ(FaceOf(Face::Window).height, -11);

@@ -106,6 +106,34 @@ function onErrorClosed() {
     dialogOpen = false;
 }
 
+// ---- Offline copy ----------------------------------------------------------------------
+
+// The served page keeps a copy of its files for offline use and for the installed app (sw.js).
+// The worker is registered once the page is ready, its first chart drawn, and in a task of its
+// own after that (so after the frame's paint): it never delays a first visit. The page as one
+// file brings everything with it, and browsers allow no service worker on file:// nor on plain
+// http to another machine.
+function keepOfflineCopy() {
+    if (embedded || !navigator.serviceWorker || !/^https?:$/.test(location.protocol)) {
+        return;
+    }
+    const root = document.documentElement;
+    const register = () => {
+        navigator.serviceWorker.register('sw.js').catch((error) => {
+            console.warn('Ratiowise: no offline copy:', error);
+        });
+    };
+    const observer = new MutationObserver(() => {
+        if (root.dataset.ready === '1') {
+            observer.disconnect();
+            setTimeout(register, 0);
+        }
+    });
+    observer.observe(root, { attributes: true, attributeFilter: ['data-ready'] });
+}
+
+keepOfflineCopy();
+
 // ---- Chart -----------------------------------------------------------------------------
 
 // Puts the module's pixels onto a canvas context. The view lies in the module's memory and is

@@ -152,6 +152,82 @@ AlignedParts AlignedPanels(int width, int height) {
             Rect{SettingsPanelWidth, 0, std::max(0, w - SettingsPanelWidth), stripTop}};
 }
 
+int SettingsScrollRange(int panelHeight) {
+    return std::max(0, SettingsContentHeight - std::max(0, panelHeight));
+}
+
+Rect SettingsScrollBarRect(int panelHeight) {
+    // The fields are the widest components of the panel: the bar starts a pixel right of them.
+    int contentsRight = 0;
+    for (const Component& c : MainLayout) {
+        if (c.parent == Parent::SettingsPanel) {
+            contentsRight = std::max(contentsRight, c.left + c.width);
+        }
+    }
+    const int left = contentsRight + 1;
+    return {left, PanelFrameWidth, SettingsPanelWidth - PanelFrameWidth - left,
+            std::max(0, panelHeight - 2 * PanelFrameWidth)};
+}
+
+int SettingsOffsetShowing(int offset, int top, int height, int panelHeight) {
+    const int viewTop = PanelFrameWidth;
+    const int viewBottom = std::max(viewTop, panelHeight - PanelFrameWidth);
+    const int wantedTop = top - SettingsScrollMargin;
+    const int wantedBottom = top + std::max(0, height) + SettingsScrollMargin;
+    if (wantedBottom - offset > viewBottom) {
+        offset = wantedBottom - viewBottom;
+    }
+    if (wantedTop - offset < viewTop) {
+        offset = wantedTop - viewTop;
+    }
+    return std::clamp(offset, 0, SettingsScrollRange(panelHeight));
+}
+
+std::optional<std::array<Slot, ReadoutLabelCount>>
+ReadoutSlots(int stripWidth, const std::array<CaptionWidths, ReadoutLabelCount>& captions) {
+    // The labels from left to right, as the layout places them.
+    std::array<int, ReadoutLabelCount> order{};
+    std::array<int, ReadoutLabelCount> lefts{};
+    for (int k = 0; k < ReadoutLabelCount; ++k) {
+        order[k] = k;
+        lefts[k] = ComponentNamed(ReadoutLabels[k]).left;
+    }
+    std::sort(order.begin(), order.end(), [&](int a, int b) { return lefts[a] < lefts[b]; });
+
+    const int limit = std::max(0, stripWidth) - ReadoutRightInset;
+    bool fits = true;
+    for (int i = 0; i < ReadoutLabelCount; ++i) {
+        const int k = order[i];
+        const int end = i + 1 < ReadoutLabelCount ? lefts[order[i + 1]] : limit;
+        fits = fits && std::max(0, captions[k].whole) <= end - lefts[k];
+    }
+    if (fits) {
+        return std::nullopt;
+    }
+
+    // The room for the captions once the first label's margin and the gaps between them are
+    // taken, shared out in reading order: the values first, then the rest of each caption.
+    int room = std::max(0, limit - lefts[order[0]] - (ReadoutLabelCount - 1) * ReadoutGap);
+    std::array<int, ReadoutLabelCount> widths{};
+    for (const int k : order) {
+        const int whole = std::max(0, captions[k].whole);
+        widths[k] = std::min({whole, std::max(0, captions[k].value), room});
+        room -= widths[k];
+    }
+    for (const int k : order) {
+        const int more = std::min(std::max(0, captions[k].whole) - widths[k], room);
+        widths[k] += more;
+        room -= more;
+    }
+    std::array<Slot, ReadoutLabelCount> places{};
+    int left = lefts[order[0]];
+    for (const int k : order) {
+        places[k] = {left, widths[k]};
+        left += widths[k] + ReadoutGap;
+    }
+    return places;
+}
+
 // ---- the options window ----
 
 constexpr std::array<OptionsColumn, OptionsColumnCount> OptionsColumns = {{

@@ -93,6 +93,57 @@ struct AlignedParts {
 };
 AlignedParts AlignedPanels(int width, int height);
 
+// Both panels draw a raised frame one pixel wide inside their edges.
+inline constexpr int PanelFrameWidth = 1;
+
+// ---- a settings panel shorter than its contents ----
+
+// The settings panel's contents are laid out for the panel at the layout's client size. A
+// shorter panel (a window bounded by a small screen) scrolls them vertically by an offset in
+// [0, SettingsScrollRange], in layout pixels: a component at `top` lies at `top - offset`.
+inline constexpr int SettingsContentHeight = ClientHeight - ReadoutStripHeight;
+int SettingsScrollRange(int panelHeight);
+// The panel's scroll bar, shown while the range is not 0: in the strip between the fields'
+// right edge and the frame, a pixel clear of the fields, from frame to frame.
+Rect SettingsScrollBarRect(int panelHeight);
+// A control that takes the focus is brought into view with this much of the contents above and
+// below it, so that its caption row and its group's caption come with it.
+inline constexpr int SettingsScrollMargin = 24;
+// The offset nearest `offset` at which rows [top, top + height) of the contents, with the margin
+// around them, lie inside the frame of a panel `panelHeight` high; where they cannot all, their
+// top does.
+int SettingsOffsetShowing(int offset, int top, int height, int panelHeight);
+
+// ---- a readout strip narrower than its labels ----
+
+// The readout labels, in the layout's order (lblHTT, lblCPU, lblMem, lblLDT).
+inline constexpr int ReadoutLabelCount = 4;
+inline constexpr std::array<const char*, ReadoutLabelCount> ReadoutLabels = {"lblHTT", "lblCPU",
+                                                                             "lblMem", "lblLDT"};
+// Where the labels lie when their places in the layout do not hold them: side by side in the
+// order they are read (their order from left to right in the layout), this far apart, the first
+// at its own place, the last ending this far inside the strip's right edge.
+inline constexpr int ReadoutGap = 6;
+inline constexpr int ReadoutRightInset = 3;
+// One label's slot in the strip: its left edge and its width (0: no room for it at all).
+struct Slot {
+    int left, width;
+    friend bool operator==(const Slot&, const Slot&) = default;
+};
+// The widths of a label's caption, in the face that shows it: the whole caption, and its value
+// alone (the text before its parenthesis, and an ellipsis where the rest is cut).
+struct CaptionWidths {
+    int whole, value;
+};
+// The slots for a strip `stripWidth` wide, for the layout's sample captions measured as
+// `captions` (in ReadoutLabels' order): none when every label fits at its own place, each
+// ending before the next label and inside the strip, which keeps them there, sized to their
+// texts. Otherwise the labels share the row: each first gets room for its value, in reading
+// order while there is room; what is left goes to their whole captions, again in reading order.
+// A label narrower than its caption shows the caption shortened with an ellipsis.
+std::optional<std::array<Slot, ReadoutLabelCount>>
+ReadoutSlots(int stripWidth, const std::array<CaptionWidths, ReadoutLabelCount>& captions);
+
 // ---- the options window ----
 
 inline constexpr const char* OptionsTitle = "More options";

@@ -32,8 +32,12 @@
 #include <QPalette>
 #include <QPointer>
 #include <QPushButton>
+#include <QRegion>
 #include <QSaveFile>
 #include <QScreen>
+#include <QScrollBar>
+#include <QSignalBlocker>
+#include <QStyle>
 #include <QTimer>
 
 #include <algorithm>
@@ -84,6 +88,45 @@ QColor ToQColor(TColor color) {
     return QColor::fromRgb(PixelFromColor(color));
 }
 
+// A label of the readout strip. In a strip too narrow for the labels at their places each has a
+// slot of its own (form::ReadoutSlots), which may be narrower than its caption: the caption is
+// then shown shortened with an ellipsis, and whole in the label's tooltip (and still as its
+// text, which a screen reader reads). Sized to its caption, it is a plain label.
+class ReadoutLabel : public QLabel {
+  public:
+    using QLabel::QLabel;
+
+    bool Shortened() const { return width() < sizeHint().width(); }
+
+  protected:
+    void paintEvent(QPaintEvent* event) override {
+        if (!Shortened()) {
+            QLabel::paintEvent(event);
+            return;
+        }
+        QPainter painter(this);
+        const QRect room = contentsRect();
+        style()->drawItemText(
+            &painter, room, QStyle::visualAlignment(layoutDirection(), alignment()), palette(),
+            isEnabled(), fontMetrics().elidedText(text(), Qt::ElideRight, room.width()),
+            foregroundRole());
+    }
+};
+
+// The width a label sized to `text` takes in its font, as a label measures its caption.
+int CaptionWidth(const QLabel& label, const QString& text) {
+    return label.fontMetrics()
+        .boundingRect(QRect(0, 0, QWIDGETSIZE_MAX, QWIDGETSIZE_MAX),
+                      static_cast<int>(label.alignment()) | Qt::TextExpandTabs, text)
+        .width();
+}
+
+// A shortened readout label's tooltip is its whole caption; a whole one has none.
+void ShowWholeReadoutInTip(QLabel* label) {
+    const bool shortened = static_cast<ReadoutLabel*>(label)->Shortened();
+    label->setToolTip(shortened ? label->text() : QString());
+}
+
 // Makes the widget of class Widget that a component of the layout describes, inside `parent`.
 template <class Widget> Widget* MakeWidget(const Component& component, QWidget* parent);
 
@@ -108,7 +151,9 @@ template <> QFrame* MakeWidget<QFrame>(const Component& component, QWidget* pare
 }
 
 template <> QLabel* MakeWidget<QLabel>(const Component& component, QWidget* parent) {
-    auto* label = new QLabel(QString::fromUtf8(component.text), parent);
+    const QString text = QString::fromUtf8(component.text);
+    QLabel* const label =
+        component.kind == Kind::Readout ? new ReadoutLabel(text, parent) : new QLabel(text, parent);
     label->setObjectName(QString::fromLatin1(component.name));
     if (component.kind == Kind::TwoLineLabel) {
         // Two lines in the window's font, 47 pixels wide, or as wide as the longer word and a
@@ -186,6 +231,7 @@ TfrmMain::TfrmMain(QWidget* parent) : QWidget(parent) {
 TfrmMain::~TfrmMain() {
     // The toolkit hides this window and its own windows only once this object's parts are
     // gone; the focus changes and announcements that causes must not reach them then.
+    disconnect(qApp, &QApplication::focusChanged, this, &TfrmMain::ShowFocusedSetting);
     disconnect(qApp, &QApplication::focusChanged, this, &TfrmMain::FieldLeft);
     if (SpotsForm != nullptr) {
         SpotsForm->disconnect(this);
@@ -221,6 +267,11 @@ void TfrmMain::BuildControls() {
     for (QLineEdit* edit : fields_) {
         edit->installEventFilter(this);
     }
+    // A control that takes the focus is scrolled into view before the field it left runs its
+    // pass: a pass that shows an error box hands the focus back once the box closes, and the
+    // control it hands it to is the one to show last.
+    Panel2->installEventFilter(this);
+    connect(qApp, &QApplication::focusChanged, this, &TfrmMain::ShowFocusedSetting);
     connect(qApp, &QApplication::focusChanged, this, &TfrmMain::FieldLeft);
 
     // Tab runs through the twelve fields in pass order, then to the button, then back to the
@@ -295,6 +346,101 @@ void TfrmMain::AlignControls() {
                              std::pair{static_cast<QWidget*>(Panel2), parts.settingsPanel},
                              std::pair{Image1, parts.chartArea}}) {
         widget->setGeometry(r.left, r.top, r.width, r.height);
+    }
+    AlignSettings();
+    AlignReadout();
+}
+
+// A settings panel shorter than its contents scrolls them, with a scroll bar, the mouse wheel
+// and the focus; one that holds them has no scroll bar shown and its contents at their places.
+void TfrmMain::AlignSettings() {
+    const int range = form::SettingsScrollRange(Panel2->height());
+    if (range > 0 && SettingsScroll == nullptr) {
+        SettingsScroll = new QScrollBar(Qt::Vertical, Panel2);
+        SettingsScroll->setObjectName(QStringLiteral("SettingsScroll"));
+        SettingsScroll->setFocusPolicy(Qt::NoFocus);
+        SettingsScroll->setSingleStep(form::SettingsScrollMargin);
+        connect(SettingsScroll, &QScrollBar::valueChanged, this, &TfrmMain::ScrollSettings);
+    }
+    if (SettingsScroll != nullptr) {
+        const form::Rect bar = form::SettingsScrollBarRect(Panel2->height());
+        SettingsScroll->setGeometry(bar.left, bar.top, bar.width, bar.height);
+        const QSignalBlocker quiet(SettingsScroll);
+        SettingsScroll->setRange(0, range);
+        SettingsScroll->setPageStep(std::max(1, bar.height));
+        SettingsScroll->setVisible(range > 0);
+    }
+    ScrollSettings(settingsOffset_);
+}
+
+// Puts every component of the settings panel at its place less the offset, and clips each to
+// the inside of the panel's frame, as a viewport would.
+void TfrmMain::ScrollSettings(int offset) {
+    settingsOffset_ = std::clamp(offset, 0, form::SettingsScrollRange(Panel2->height()));
+    if (SettingsScroll != nullptr && SettingsScroll->value() != settingsOffset_) {
+        const QSignalBlocker quiet(SettingsScroll);
+        SettingsScroll->setValue(settingsOffset_);
+    }
+    const QRect inside = Panel2->contentsRect();
+    for (std::size_t row = 0; row < MainLayout.size(); ++row) {
+        const Component& component = MainLayout[row];
+        if (component.parent != Parent::SettingsPanel) {
+            continue;
+        }
+        QWidget* const widget = WidgetOf(*this, static_cast<int>(row));
+        widget->move(component.left, component.top - settingsOffset_);
+        const QRect place = widget->geometry();
+        if (inside.contains(place)) {
+            if (!widget->mask().isEmpty()) {
+                widget->clearMask();
+            }
+        } else {
+            // An empty mask would be no mask at all: one wholly outside the frame is clipped
+            // to a pixel outside itself, so that nothing of it shows.
+            const QRect shown = inside.intersected(place).translated(-place.topLeft());
+            widget->setMask(shown.isEmpty() ? QRegion(-1, -1, 1, 1) : QRegion(shown));
+        }
+    }
+}
+
+// The control of the settings panel that takes the focus (by Tab, a click or a shortcut) comes
+// into view with the rows around it.
+void TfrmMain::ShowFocusedSetting(QWidget* /*old*/, QWidget* now) {
+    if (now == nullptr || now != QApplication::focusWidget() || now->parentWidget() != Panel2 ||
+        form::SettingsScrollRange(Panel2->height()) == 0) {
+        return;
+    }
+    ScrollSettings(form::SettingsOffsetShowing(settingsOffset_, now->y() + settingsOffset_,
+                                               now->height(), Panel2->height()));
+}
+
+// The readout labels at their places in the layout, sized to their texts, while the strip
+// holds the layout's sample captions there; in a narrower strip, each in its slot.
+void TfrmMain::AlignReadout() {
+    std::array<form::CaptionWidths, form::ReadoutLabelCount> captions{};
+    std::array<QLabel*, form::ReadoutLabelCount> labels{};
+    for (int k = 0; k < form::ReadoutLabelCount; ++k) {
+        const int row = form::IndexOf(form::ReadoutLabels[k]);
+        labels[k] = qobject_cast<QLabel*>(WidgetOf(*this, row));
+        const QString caption = QString::fromUtf8(MainLayout[row].text);
+        const qsizetype detail = caption.indexOf(QLatin1String(" ("));
+        captions[k] = {CaptionWidth(*labels[k], caption),
+                       detail < 0 ? CaptionWidth(*labels[k], caption)
+                                  : CaptionWidth(*labels[k], caption.left(detail) + QChar(0x2026))};
+    }
+    const auto places = form::ReadoutSlots(Panel1->width(), captions);
+    readoutSlotted_ = places.has_value();
+    for (int k = 0; k < form::ReadoutLabelCount; ++k) {
+        const Component& component = form::ComponentNamed(form::ReadoutLabels[k]);
+        if (places) {
+            const form::Slot slot = (*places)[k];
+            labels[k]->setGeometry(slot.left, component.top, slot.width,
+                                   labels[k]->sizeHint().height());
+        } else {
+            labels[k]->move(component.left, component.top);
+            labels[k]->adjustSize();
+        }
+        ShowWholeReadoutInTip(labels[k]);
     }
 }
 
@@ -380,7 +526,10 @@ void TfrmMain::ShowReadout(const ReadoutTexts& texts) {
          {std::pair{lblHTT, &texts.lblHTT}, std::pair{lblLDT, &texts.lblLDT},
           std::pair{lblCPU, &texts.lblCPU}, std::pair{lblMem, &texts.lblMem}}) {
         label->setText(QString::fromStdString(*text));
-        label->adjustSize();
+        if (!readoutSlotted_) {
+            label->adjustSize();
+        }
+        ShowWholeReadoutInTip(label);
     }
 }
 
@@ -676,6 +825,17 @@ void TfrmMain::mouseMoveEvent(QMouseEvent* event) {
 }
 
 bool TfrmMain::eventFilter(QObject* watched, QEvent* event) {
+    // The wheel over the settings panel or a control in it (none of which takes the wheel)
+    // scrolls the panel while it is shorter than its contents.
+    if (watched == Panel2) {
+        if (event->type() == QEvent::Wheel && SettingsScroll != nullptr &&
+            SettingsScroll->isVisibleTo(Panel2)) {
+            QCoreApplication::sendEvent(SettingsScroll, event);
+            return true;
+        }
+        return false;
+    }
+
     if (watched == Image1) {
         if (event->type() == QEvent::MouseMove) {
             // The chart's column under the cursor is the device pixel column, as the bitmap is

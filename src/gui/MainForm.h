@@ -26,6 +26,7 @@ class QLineEdit;
 class QMenu;
 class QMouseEvent;
 class QPushButton;
+class QScrollBar;
 class TfrmMoreOptions;
 class TfrmSweetSpots;
 
@@ -73,6 +74,9 @@ class TfrmMain : public QWidget {
     QLabel* Label16 = nullptr;
     QLineEdit* editMaxMult = nullptr;
     QPushButton* Button1 = nullptr;
+    // The settings panel's scroll bar, made the first time the panel is shorter than its
+    // contents and shown while it is; it takes no focus.
+    QScrollBar* SettingsScroll = nullptr;
 
     // The window's behaviour and state, without the toolkit.
     ratiowise::form::MainWindow Form;
@@ -142,6 +146,9 @@ class TfrmMain : public QWidget {
     // 2 on a screen scaled to 200 %. The chart is rendered at device pixels and shown at this
     // ratio, and the readout maps the mouse to the chart's columns at the same ratio.
     qreal ChartScale() const { return chartScale_; }
+    // How far the settings panel's contents are scrolled up, in layout pixels (0 while the
+    // panel holds them all).
+    int SettingsOffset() const { return settingsOffset_; }
 
   protected:
     bool event(QEvent* event) override;
@@ -155,6 +162,10 @@ class TfrmMain : public QWidget {
     void BuildControls();
     void DescribeControls();
     void AlignControls();
+    void AlignSettings();
+    void ScrollSettings(int offset);
+    void ShowFocusedSetting(QWidget* old, QWidget* now);
+    void AlignReadout();
     void FormPaint();
     void TakeLocale();
     void BuildChartMenu();
@@ -171,6 +182,10 @@ class TfrmMain : public QWidget {
     std::array<QLineEdit*, ratiowise::FieldCount> fields_{};
     std::string separator_ = ".";
     qreal chartScale_ = 1;
+    int settingsOffset_ = 0;
+    // Whether the readout labels lie in slots of their own (form::ReadoutSlots) rather than at
+    // their places in the layout.
+    bool readoutSlotted_ = false;
     std::optional<std::int64_t> spotCursor_;
     // Set when a mouse press moved the focus out of a field and the pass showed an error box:
     // the box has taken that click, so its press is not delivered afterwards.

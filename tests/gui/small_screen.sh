@@ -4,8 +4,10 @@
 # its client rectangle is all of it: it must lie within the screen, filling it, the settings
 # panel and the readout strip keep their extents and the chart area takes what is left; the
 # chart drawn there equals, pixel for pixel, the command line's chart at the chart area's size
-# in device pixels. The sweet spots window and the options window, opened from the keyboard,
-# lie within the screen too.
+# in device pixels. Read through the desktop's accessibility bus (small_screen.py), every
+# control of the settings panel, reached by Tab, lies inside the panel's frame and on the
+# screen, and the readout labels inside their strip, none covering another. The sweet spots
+# window and the options window, opened from the keyboard, lie within the screen too.
 #
 # usage: small_screen.sh PATH/TO/ratiowise PATH/TO/ratiowise-cli
 set -euo pipefail
@@ -14,9 +16,23 @@ app=$1
 cli=$2
 
 here=$(cd "$(dirname "$0")" && pwd)
+# Debian's Python: its modules (pyatspi) are not visible to another interpreter on the PATH.
+python=/usr/bin/python3
+launcher=/usr/libexec/at-spi-bus-launcher
+
 source "$here/xvfb_lib.sh"
-require_tools "small screen test" "xvfb xdotool x11-utils imagemagick" \
-    Xvfb xdotool xprop import compare convert
+require_tools "small screen test" \
+    "xvfb xdotool x11-utils imagemagick dbus at-spi2-core python3 python3-pyatspi" \
+    Xvfb xdotool xprop import compare convert dbus-run-session dbus-send "$python" "$launcher"
+if ! "$python" -c 'import pyatspi' >/dev/null 2>&1; then
+    require_tools "small screen test" python3-pyatspi pyatspi
+fi
+
+# Everything below runs inside a session bus of its own, which ends with this script.
+if [[ -z "${RATIOWISE_SMALL_SCREEN_SESSION:-}" ]]; then
+    export RATIOWISE_SMALL_SCREEN_SESSION=1
+    exec timeout 100 dbus-run-session -- bash "$0" "$@"
+fi
 
 begin_session
 
@@ -29,7 +45,9 @@ fail() {
 screen_w=1024
 screen_h=768
 start_xvfb "${screen_w}x${screen_h}"
+start_accessibility_bus
 export QT_QPA_PLATFORM=xcb
+export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
 unset QT_SCREEN_SCALE_FACTORS QT_AUTO_SCREEN_SCALE_FACTOR QT_FONT_DPI
 export QT_SCALE_FACTOR=2
 
@@ -69,6 +87,11 @@ for _ in $(seq 50); do
 done
 [[ "$differing" == 0 ]] ||
     fail "the ${chart_w}x${chart_h} chart area differs from the command line's chart in $differing pixels"
+
+# Every settings control within reach of the eye and the mouse once the focus is on it, and the
+# whole readout in its strip; the route ends with the focus back in the first field.
+timeout 60 "$python" "$here/small_screen.py" --scale 2 --screen-width "$screen_w" \
+    --screen-height "$screen_h" || fail "the settings or the readout do not fit the screen"
 # The field of the HTT graph minimum (layout left 72, top 336), then Tab past the HTT maximum
 # to the "More options" button; Space opens the options window.
 xdotool mousemove $((X + (72 + 24) * 2)) $((Y + (336 + 11) * 2)) click 1

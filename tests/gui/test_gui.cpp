@@ -2,6 +2,7 @@
 // platform: start-up state and layout, the settings pass, the readout and the options window.
 #include "GuiTestSupport.h"
 #include "chart/Chart.h"
+#include "form/Layout.h"
 #include "gui/MainForm.h"
 #include "gui/MoreOptForm.h"
 #include "model/FrequencyModel.h"
@@ -16,7 +17,10 @@
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QRegion>
+#include <QScrollBar>
 #include <QTimer>
+#include <QWheelEvent>
 #include <QtTest>
 
 #include <algorithm>
@@ -36,6 +40,19 @@ QImage ChartOnScreen(TfrmMain& window) {
 QImage AsImage(const Raster& raster) {
     return QImage(reinterpret_cast<const uchar*>(raster.Pixels()), raster.Width(), raster.Height(),
                   static_cast<qsizetype>(raster.BytesPerLine()), QImage::Format_RGB32);
+}
+
+// The part of a widget that can show, in its parent's coordinates: all of it, or its mask.
+QRegion ShownPart(const QWidget& widget) {
+    const QRegion own = widget.mask().isEmpty() ? QRegion(widget.rect()) : widget.mask();
+    return own.translated(widget.pos()).intersected(widget.geometry());
+}
+
+void TurnWheel(QWidget* widget, int notches) {
+    const QPointF at(widget->width() / 2.0, widget->height() / 2.0);
+    QWheelEvent wheel(at, widget->mapToGlobal(at), QPoint(), QPoint(0, 120 * notches), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(widget, &wheel);
 }
 
 bool SameLimits(const TuningLimits& a, const TuningLimits& b) {
@@ -220,6 +237,169 @@ class GuiTest : public QObject {
         }
         MoveMouse(window->Image1, 0);
         QCOMPARE(window->lblHTT->text(), QStringLiteral("HTT = 123.4"));
+    }
+
+    // A settings panel shorter than its contents scrolls them: the focus brings each control
+    // into view, the wheel and the scroll bar move them, and nothing shows outside the panel's
+    // frame. At the layout's size there is no scroll bar and nothing is clipped.
+    void shortSettingsPanelScrolls() {
+        const auto children = window->Panel2->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+        const auto allInside = [&] {
+            const QRegion inside(window->Panel2->contentsRect());
+            for (QWidget* child : children) {
+                if (child->isVisibleTo(window->Panel2) && !(ShownPart(*child) - inside).isEmpty()) {
+                    qWarning("%s shows outside the frame", qPrintable(child->objectName()));
+                    return false;
+                }
+            }
+            return true;
+        };
+        const auto atPlaces = [&](int offset) {
+            for (const form::Component& c : form::MainLayout) {
+                QWidget* widget = window->findChild<QWidget*>(QString::fromLatin1(c.name));
+                if (c.parent == form::Parent::SettingsPanel &&
+                    widget->pos() != QPoint(c.left, c.top - offset)) {
+                    qWarning("%s at %d,%d", c.name, widget->x(), widget->y());
+                    return false;
+                }
+            }
+            return true;
+        };
+        QCOMPARE(window->SettingsScroll, nullptr);
+        for (QWidget* child : children) {
+            QVERIFY2(child->mask().isEmpty(), qPrintable(child->objectName()));
+        }
+
+        // 1024 x 768 at 200 %: 362 of the 424 rows the contents want.
+        window->resize(512, 384);
+        QTRY_COMPARE(window->Panel2->height(), 362);
+        QScrollBar* bar = window->SettingsScroll;
+        QVERIFY(bar != nullptr);
+        QVERIFY(bar->isVisible());
+        QCOMPARE(bar->focusPolicy(), Qt::NoFocus);
+        QCOMPARE(bar->geometry(), QRect(122, 1, 6, 360));
+        QCOMPARE(bar->maximum(), 62);
+        QCOMPARE(window->SettingsOffset(), 0);
+        QVERIFY(atPlaces(0));
+        QVERIFY(allInside());
+
+        // Tab through the panel and back to the first field: each control with the focus lies
+        // inside the frame, and the panel scrolls no further than it must.
+        FocusField(window->editCPUMin);
+        QList<int> offsets;
+        for (int k = 1; k <= FieldCount + 1; ++k) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QWidget* focused = QApplication::focusWidget();
+            QVERIFY2(window->Panel2->contentsRect().contains(focused->geometry()),
+                     qPrintable(focused->objectName()));
+            QVERIFY(atPlaces(window->SettingsOffset()));
+            QCOMPARE(bar->value(), window->SettingsOffset());
+            QVERIFY(allInside());
+            offsets << window->SettingsOffset();
+        }
+        QCOMPARE(offsets.first(), 0);          // the CPU maximum is in view already
+        QCOMPARE(offsets[FieldCount - 1], 62); // the button, at the end of the range
+        QCOMPARE(offsets.last(), 0);           // the first field with its group's caption
+        QVERIFY(boxes->seen.isEmpty());
+
+        // The wheel over the panel scrolls (one notch is three steps of 24); so does the bar.
+        // (Over a control, the toolkit hands the wheel on to the panel, which the real
+        // program's test on a small screen sees.)
+        TurnWheel(window->Panel2, -1);
+        QCOMPARE(window->SettingsOffset(), 62);
+        TurnWheel(window->Panel2, 1);
+        QCOMPARE(window->SettingsOffset(), 0);
+        bar->setValue(5);
+        QCOMPARE(window->SettingsOffset(), 5);
+        QVERIFY(atPlaces(5));
+        QVERIFY(allInside());
+
+        // Shift+Tab from a bad first field to the button: the error box takes the activation
+        // and hands it back to the button, which is in view when the box has closed.
+        Type(window->editCPUMin, QStringLiteral("x"));
+        QTest::keyClick(window->editCPUMin, Qt::Key_Backtab);
+        QTRY_COMPARE(boxes->seen.size(), 1);
+        QTRY_COMPARE(QApplication::focusWidget(), window->Button1);
+        QVERIFY(window->Panel2->contentsRect().contains(window->Button1->geometry()));
+        QVERIFY(allInside());
+        window->editCPUMin->setText(QStringLiteral("2200"));
+
+        // Back at the layout's size: no scroll bar, everything at its place and unclipped.
+        window->resize(form::ClientWidth, form::ClientHeight);
+        QTRY_COMPARE(window->Panel2->height(), 424);
+        QVERIFY(!bar->isVisible());
+        QCOMPARE(window->SettingsOffset(), 0);
+        QVERIFY(atPlaces(0));
+        for (QWidget* child : children) {
+            QVERIFY2(child->mask().isEmpty(), qPrintable(child->objectName()));
+        }
+        TurnWheel(window->Panel2, -1);
+        QCOMPARE(window->SettingsOffset(), 0);
+    }
+
+    // The readout labels at every width: inside the strip's frame, in reading order, none
+    // covering another; each sized to its text, or shorter and showing it shortened with an
+    // ellipsis, pixel for pixel, and whole in its tooltip. Where the strip has room, every
+    // label shows its value.
+    void readoutFitsTheStrip() {
+        const QList<QLabel*> labels = {window->lblHTT, window->lblMem, window->lblCPU,
+                                       window->lblLDT};
+        for (const int width : {688, 573, 560, 512, 400, 300, 230, 140, 60}) {
+            window->resize(width, 446);
+            QTRY_COMPARE(window->Panel1->width(), width);
+            for (const bool moved : {false, true}) {
+                if (moved) { // other texts, in the same slots
+                    MoveMouse(window->Image1, std::max(0, window->Image1->width() - 1), 200);
+                    QCOMPARE(window->lblHTT->text(), QStringLiteral("HTT = 300.0"));
+                }
+                const QString where =
+                    QStringLiteral("width %1%2")
+                        .arg(width)
+                        .arg(moved ? QStringLiteral(", after a mouse move") : QString());
+                int right = 0;
+                for (QLabel* label : labels) {
+                    const QString what = where + QStringLiteral(": ") + label->objectName();
+                    if (width == form::ClientWidth) {
+                        QVERIFY2(label->width() >= label->sizeHint().width(), qPrintable(what));
+                        QCOMPARE(
+                            label->pos(),
+                            QPoint(form::ComponentNamed(label->objectName().toStdString()).left,
+                                   4));
+                    }
+                    if (label->width() == 0) {
+                        continue; // no room left for it at all
+                    }
+                    QVERIFY2(window->Panel1->contentsRect().contains(label->geometry()),
+                             qPrintable(what));
+                    QVERIFY2(label->x() >= right, qPrintable(what));
+                    right = label->geometry().right() + 1;
+                    if (label->width() >= label->sizeHint().width()) {
+                        QVERIFY2(label->toolTip().isEmpty(), qPrintable(what));
+                        continue;
+                    }
+                    QCOMPARE(label->toolTip(), label->text());
+                    const QString shown = label->fontMetrics().elidedText(
+                        label->text(), Qt::ElideRight, label->contentsRect().width());
+                    QVERIFY2(shown.endsWith(QChar(0x2026)), qPrintable(what + u' ' + shown));
+                    if (width >= 400) {
+                        const QString value = label->text().section(QStringLiteral(" ("), 0, 0);
+                        QVERIFY2(shown.startsWith(value), qPrintable(what + u' ' + shown));
+                    }
+                    QLabel plain(shown);
+                    plain.setFont(label->font());
+                    plain.setPalette(label->palette());
+                    plain.setAutoFillBackground(true);
+                    plain.resize(label->size());
+                    QCOMPARE(label->grab().toImage(), plain.grab().toImage());
+                }
+            }
+        }
+        // 1024 x 768 at 200 %: the HTT, memory and CPU readouts whole.
+        window->resize(512, 384);
+        QTRY_COMPARE(window->Panel1->width(), 512);
+        for (QLabel* label : {window->lblHTT, window->lblMem, window->lblCPU}) {
+            QVERIFY2(label->width() >= label->sizeHint().width(), qPrintable(label->objectName()));
+        }
     }
 
     void enterRunsThePassAndKeepsTheFocus_data() {
@@ -514,7 +694,17 @@ class GuiTest : public QObject {
         QCOMPARE(window->lblLDT->text(), ldt);
         QCOMPARE(window->lblCPU->text(), cpu);
         QCOMPARE(window->lblMem->text(), mem);
-        QVERIFY(window->lblMem->width() >= window->lblMem->sizeHint().width());
+        // At the layout's width the label is sized to its text. In a strip too narrow for the
+        // labels at their places it keeps its slot there and shows a longer text shortened,
+        // whole in its tooltip.
+        if (window->width() == form::ClientWidth) {
+            QVERIFY(window->lblMem->width() >= window->lblMem->sizeHint().width());
+            QVERIFY(window->lblMem->toolTip().isEmpty());
+        } else {
+            QVERIFY(window->Panel1->contentsRect().contains(window->lblMem->geometry()));
+            QVERIFY(window->lblMem->width() < window->lblMem->sizeHint().width());
+            QCOMPARE(window->lblMem->toolTip(), mem);
+        }
 
         // A redraw does not refresh the readout.
         window->editHTTMin->setText(QStringLiteral("210"));

@@ -27,10 +27,14 @@ desktop:
 - a resize redraws at the new size;
 - Download CSV: the file Chromium saves (a real download into a temporary folder) equals
   `ratiowise-cli table --width <canvas width>`.
+- the offline copy: the served page links its manifest and registers its service worker after
+  the first chart; the single file does neither (tests/web/test_offline.py tests the worker).
 
 Chromium runs with --lang=en-US, so the page's decimal separator is the point, and the CLI is
-asked for the point too. Each test loads the page afresh. A missing Chromium, chromedriver,
-CLI, site or Selenium is a failure, not a skip: exit status 1 with the reason.
+asked for the point too. Each test loads the page afresh, past the served page's service worker
+(DevTools' bypass), so every load comes from the server as on a first visit. A missing
+Chromium, chromedriver, CLI, site or Selenium is a failure, not a skip: exit status 1 with the
+reason.
 """
 
 import argparse
@@ -84,13 +88,25 @@ CHART_CASES = [
 ]
 
 # Installed before any script of the page runs: counts the times a dialog opens (the `open`
-# attribute appearing) and keeps uncaught errors, so a test can see a second dialog or a
-# failure the page does not show.
+# attribute appearing), keeps uncaught errors and notes each service worker registration with
+# the page's state at that moment, so a test can see a second dialog, a failure the page does
+# not show or a worker registered too early.
 INSTRUMENT_JS = r"""
 window.__dialogOpens = [];
 window.__pageErrors = [];
 window.addEventListener('error', e => window.__pageErrors.push(String(e.message)));
 window.addEventListener('unhandledrejection', e => window.__pageErrors.push(String(e.reason)));
+window.__workerRegistrations = [];
+if (window.ServiceWorkerContainer) {
+    const register = ServiceWorkerContainer.prototype.register;
+    ServiceWorkerContainer.prototype.register = function (url, ...rest) {
+        const chart = document.getElementById('chart');
+        window.__workerRegistrations.push({url: String(url),
+            ready: document.documentElement.dataset.ready || null,
+            drawn: chart ? chart.dataset.drawn || null : null});
+        return register.call(this, url, ...rest);
+    };
+}
 new MutationObserver(records => {
     for (const r of records) {
         if (r.target.tagName === 'DIALOG' && r.oldValue === null && r.target.hasAttribute('open')) {
@@ -244,7 +260,10 @@ def cli_field_texts(settings):
 
 # ---- the browser ----
 
-def start_browser(device_scale_factor, download_dir):
+def start_browser(device_scale_factor, download_dir, bypass_service_worker=False):
+    """A headless Chromium with a profile of its own. With `bypass_service_worker`, every
+    request of the page goes to the network (or the file) even once the served page's
+    service worker runs, so no test depends on what an earlier one left installed."""
     from selenium import webdriver
     from selenium.webdriver.chrome.service import Service
 
@@ -261,6 +280,9 @@ def start_browser(device_scale_factor, download_dir):
                            {"source": INSTRUMENT_JS + CANVAS_LOG_JS})
     driver.execute_cdp_cmd("Browser.setDownloadBehavior",
                            {"behavior": "allow", "downloadPath": download_dir})
+    if bypass_service_worker:
+        driver.execute_cdp_cmd("Network.enable", {})
+        driver.execute_cdp_cmd("Network.setBypassServiceWorker", {"bypass": True})
     return driver
 
 
@@ -289,7 +311,8 @@ class PageTest(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
         cls.download_dir = tempfile.mkdtemp(prefix="ratiowise-web-downloads-")
-        cls.driver = start_browser(cls.device_scale_factor, cls.download_dir)
+        cls.driver = start_browser(cls.device_scale_factor, cls.download_dir,
+                                   bypass_service_worker=True)
 
     @classmethod
     def tearDownClass(cls):
@@ -764,6 +787,22 @@ class AtDevicePixelRatio1(PageTest):
         after = self.assert_chart_matches_cli(settings, "reloaded")
         self.assertEqual((after["width"], after["height"]), (before["width"], before["height"]))
         self.assertEqual(after["rgb"], before["rgb"])
+
+    def test_only_the_served_page_keeps_an_offline_copy(self):
+        # The served page links its manifest and registers its service worker once, after the
+        # first chart is drawn; the page as one file, which cannot load either, does neither.
+        self.open_page()
+        served = ARGS.site is not None
+        if served:
+            self.wait_for("window.__workerRegistrations.length > 0", "a worker registered")
+        registrations = self.js("return window.__workerRegistrations")
+        self.assertEqual([(r["url"], r["ready"]) for r in registrations],
+                         [("sw.js", "1")] if served else [])
+        if served:
+            self.assertGreaterEqual(int(registrations[0]["drawn"] or 0), 1, "charts drawn")
+        self.assertEqual(self.js("return [...document.querySelectorAll('link[rel=manifest]')]"
+                                 ".map(link => link.getAttribute('href'))"),
+                         ["manifest.webmanifest"] if served else [])
 
     def test_bad_url_values_show_the_dialog(self):
         cases = [
