@@ -1132,11 +1132,15 @@ function compileWasm() {
     // The page's head started streaming compilation. A server that gives the .wasm another
     // type refuses it; the bytes still compile.
     const url = new URL('ratiowise.wasm', import.meta.url);
-    const streamed = globalThis.ratiowiseCompiledWasm
-        || WebAssembly.compileStreaming(fetch(url, { credentials: 'same-origin' }));
-    return streamed.catch(() => fetch(url, { credentials: 'same-origin' })
+    const fromBytes = () => fetch(url, { credentials: 'same-origin' })
         .then((response) => response.arrayBuffer())
-        .then((bytes) => WebAssembly.compile(bytes)));
+        .then((bytes) => WebAssembly.compile(bytes));
+    if (globalThis.ratiowiseCompiledWasm) {
+        return globalThis.ratiowiseCompiledWasm.catch(fromBytes);
+    }
+    return WebAssembly.compileStreaming
+        ? WebAssembly.compileStreaming(fetch(url, { credentials: 'same-origin' })).catch(fromBytes)
+        : fromBytes();
 }
 
 async function loadModule() {
@@ -1191,8 +1195,14 @@ async function start() {
 
     fitCanvas();
     redraw();
-    // A timeout set in an animation frame runs after that frame's paint.
-    requestAnimationFrame(() => setTimeout(() => finishStart(params, first.ok, errors), 0));
+    // A timeout set in an animation frame runs after that frame's paint; a hidden page has no
+    // frames, and goes on at once.
+    const finish = () => finishStart(params, first.ok, errors);
+    if (document.hidden) {
+        setTimeout(finish, 0);
+    } else {
+        requestAnimationFrame(() => setTimeout(finish, 0));
+    }
 }
 
 function finishStart(params, firstOk, errors) {
