@@ -147,8 +147,6 @@ def make(web, module_js, out):
     page = page[:start] + page[end:]
     page = replace_once(page, '<link rel="modulepreload" href="ratiowise.js">\n', "",
                         "index.html")
-    page = replace_once(page, '<link rel="preload" href="ratiowise.wasm" as="fetch" '
-                        'type="application/wasm" crossorigin>\n', "", "index.html")
     page = replace_once(page, '<script type="module" src="app.js"></script>\n',
                         f"<script>{check_inline(embedded, 'the embedded module')}</script>\n"
                         f"<script type=\"module\">\n{check_inline(app, 'app.js')}</script>\n",
