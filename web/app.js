@@ -607,19 +607,13 @@ function onFieldLeft(event) {
     settingsPass(event.relatedTarget);
 }
 
+// The fields in pass order with the first pass's texts: all the first chart needs of them.
 function setUpFields(params) {
-    const section = document.querySelector('.settings');
     fields = module.Session.fields().map((info) => {
         const input = $(info.id);
         if (!input) {
             throw new Error(`The page has no field ${info.id}`);
         }
-        const label = document.querySelector(`label[for="${info.id}"]`);
-        // Written only where they differ, so that the layout done for the first chart stands.
-        if (label && label.textContent !== info.caption) {
-            label.textContent = info.caption;
-        }
-        input.dataset.option = info.option;
         const text = params.has(info.option) ? params.get(info.option) : info.initialText;
         if (input.value !== text) {
             input.value = text;
@@ -628,6 +622,19 @@ function setUpFields(params) {
         fieldByInput.set(input, field);
         return field;
     });
+}
+
+// The rest of the fields, after the first chart: their captions and events.
+function finishFields() {
+    fields.forEach(({ info, input }) => {
+        const label = document.querySelector(`label[for="${info.id}"]`);
+        // Written only where they differ, so that the layout done for the first chart stands.
+        if (label && label.textContent !== info.caption) {
+            label.textContent = info.caption;
+        }
+        input.dataset.option = info.option;
+    });
+    const section = document.querySelector('.settings');
     section.addEventListener('keydown', onFieldKey);
     section.addEventListener('focusout', onFieldLeft);
 }
@@ -1223,6 +1230,7 @@ async function start() {
 }
 
 function finishStart(params, firstOk, errors) {
+    finishFields();
     setUpOptions();
     // The list for the settings the chart is drawn with, on the URL's step.
     setUpSpots(params);
