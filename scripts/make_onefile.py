@@ -140,11 +140,13 @@ def make(web, module_js, out):
     page = replace_once(page, '<link rel="manifest" href="manifest.webmanifest">\n', "",
                         "index.html")
     # The served page's streaming compilation; the embedded module compiles from its bytes.
-    start = page.find("<script>\n// The WebAssembly compiles and")
+    start = page.find("<script>\n// The WebAssembly compiles while")
     end = page.find("</script>\n", start) + len("</script>\n")
     if start < 0 or "ratiowiseCompiledWasm" not in page[start:end]:
         raise Mismatch("index.html: no script that compiles ratiowise.wasm")
     page = page[:start] + page[end:]
+    page = replace_once(page, '<link rel="modulepreload" href="ratiowise.js">\n', "",
+                        "index.html")
     page = replace_once(page, '<script type="module" src="app.js"></script>\n',
                         f"<script>{check_inline(embedded, 'the embedded module')}</script>\n"
                         f"<script type=\"module\">\n{check_inline(app, 'app.js')}</script>\n",

@@ -35,9 +35,6 @@ const labels = ['lblHTT', 'lblMem', 'lblCPU', 'lblLDT'].map((id) => $(id));
 // as a file opened from disk may not import or fetch them.
 const embedded = globalThis.ratiowiseEmbedded;
 
-// The module is asked for first of all (see Start, at the end).
-const moduleLoaded = loadModule();
-
 let module = null;
 let session = null;
 let context = null;
@@ -1126,13 +1123,13 @@ function measure(width, height, runs = 5) {
 }
 
 // ---- Start -----------------------------------------------------------------------------
-// The first chart comes first: the page's head has the WebAssembly compiled and the module's
-// JavaScript loaded while the page loads; as soon as both are there, the module is
-// instantiated, the first settings pass runs and the chart is drawn into the canvas, which the
-// page's last script gave its final size, all in one task, so that no frame comes in between.
-// Everything else (the option boxes, the sweet spots and their worker, the URL, the events, the
-// size watch) follows after the next frame, so that none of it delays the chart and the
-// worker's own module never competes with the page's.
+// The first chart comes first: the WebAssembly is compiled while the module's JavaScript loads
+// (the served page fetches it once, its preload), the module is instantiated from it, the first
+// settings pass runs and the chart is drawn at once into the canvas, which the page's last
+// script gave its final size before the first paint. Everything else (the option boxes, the
+// sweet spots and their worker, the URL, the events, the size watch) follows after that
+// frame, so that none of it delays the chart and the worker's own module never competes
+// with the page's.
 
 // The compiled WebAssembly module: the single file's is compiled from the bytes it carries.
 function compileWasm() {
@@ -1153,40 +1150,26 @@ function compileWasm() {
         : fromBytes();
 }
 
-// The module's instance, made at once from the compiled module: it is small, so making it on
-// the main thread takes less than the task an asynchronous instantiation would wait for. Where
-// the browser refuses that, it is made asynchronously.
-function instantiateFrom(wasm, imports, receive, reject) {
-    let instance;
-    try {
-        instance = new WebAssembly.Instance(wasm, imports);
-    } catch {
-        WebAssembly.instantiate(wasm, imports).then((made) => receive(made, wasm)).catch(reject);
-        return {};
-    }
-    receive(instance, wasm);
-    return instance.exports;
-}
-
-// The module's factory and the compiled module are both asked for as soon as this script runs;
-// from the moment both are there, the module starts and the first chart is drawn in one task.
-function loadModule() {
+async function loadModule() {
     const compiled = compileWasm();
-    const factory = embedded
-        ? Promise.resolve(embedded.createRatiowise)
-        : (globalThis.ratiowiseImported || Promise.reject(new Error('not imported yet')))
-            .catch(() => import('./ratiowise.js')).then((imported) => imported.default);
-    return Promise.all([factory, compiled]).then(([createRatiowise, wasm]) =>
-        new Promise((resolve, reject) => {
-            createRatiowise({
-                instantiateWasm: (imports, receive) => instantiateFrom(wasm, imports, receive, reject),
-            }).then(resolve, reject);
-        }));
+    const createRatiowise = embedded
+        ? embedded.createRatiowise
+        : (await import('./ratiowise.js')).default;
+    return new Promise((resolve, reject) => {
+        createRatiowise({
+            instantiateWasm(imports, receive) {
+                compiled.then((wasm) => WebAssembly.instantiate(wasm, imports)
+                    .then((instance) => receive(instance, wasm)))
+                    .catch(reject);
+                return {};
+            },
+        }).then(resolve, reject);
+    });
 }
 
 async function start() {
     try {
-        module = await moduleLoaded;
+        module = await loadModule();
     } catch (error) {
         showChartMessage('The chart could not be loaded: this browser needs WebAssembly and JavaScript modules.');
         console.error(error);

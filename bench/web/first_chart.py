@@ -94,14 +94,6 @@ RECORD_JS = r"""
             return result;
         };
     }
-    // A page may also make its instance synchronously.
-    WebAssembly.Instance = new Proxy(WebAssembly.Instance, {
-        construct(target, args, newTarget) {
-            const instance = Reflect.construct(target, args, newTarget);
-            mark('instantiated');
-            return instance;
-        },
-    });
     new PerformanceObserver((list) => {
         for (const entry of list.getEntries()) {
             if (entry.name === 'first-paint') marks['first paint'] = entry.startTime;
