@@ -8,10 +8,10 @@ import argparse
 import csv
 import json
 import subprocess
-import sys
-import time
 
 import pyatspi
+
+from atspi_support import check, fail, wait_for
 
 FIELDS = [
     "CPU Min", "CPU Max/Ideal", "CPU Graph min", "CPU Maximum multiplier",
@@ -40,29 +40,6 @@ LDT_MULTS = ["1.0x", "1.5x", "2.0x", "2.5x", "3.0x", "4.0x", "5.0x"]
 LDT_TICKS = [False, False, True, True, True, True, True]
 
 
-def fail(message):
-    print("FAIL: " + message)
-    sys.exit(1)
-
-
-def check(condition, message):
-    if not condition:
-        fail(message)
-
-
-def wait_for(what, probe, timeout=15.0):
-    """Calls probe until it returns something true, for at most `timeout` seconds."""
-    deadline = time.monotonic() + timeout
-    while True:
-        try:
-            found = probe()
-        except Exception:  # the object may vanish or not answer yet while the app starts
-            found = None
-        if found:
-            return found
-        if time.monotonic() > deadline:
-            fail("timed out waiting for " + what)
-        time.sleep(0.1)
 
 
 def fresh(node):

@@ -14,23 +14,11 @@ set -euo pipefail
 app=$1
 cli=$2
 here=$(cd "$(dirname "$0")" && pwd)
-# Debian's Python: its modules (pyatspi) are not visible to another interpreter on the PATH.
-python=/usr/bin/python3
-launcher=/usr/libexec/at-spi-bus-launcher
-
 source "$here/xvfb_lib.sh"
-require_tools "accessibility test" \
+require_atspi_tools "accessibility test" \
     "xvfb xdotool imagemagick dbus at-spi2-core python3 python3-pyatspi" \
-    Xvfb xdotool import compare dbus-run-session dbus-send "$python" "$launcher"
-if ! "$python" -c 'import pyatspi' >/dev/null 2>&1; then
-    require_tools "accessibility test" python3-pyatspi pyatspi
-fi
-
-# Everything below runs inside a session bus of its own, which ends with this script.
-if [[ -z "${RATIOWISE_A11Y_SESSION:-}" ]]; then
-    export RATIOWISE_A11Y_SESSION=1
-    exec timeout 100 dbus-run-session -- bash "$0" "$@"
-fi
+    Xvfb xdotool import compare dbus-run-session dbus-send
+in_own_session_bus RATIOWISE_A11Y_SESSION 100 "$0" "$@"
 
 begin_session
 

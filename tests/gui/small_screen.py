@@ -14,10 +14,11 @@ the first failed check ends the run with status 1.
 
 import argparse
 import subprocess
-import sys
 import time
 
 import pyatspi
+
+from atspi_support import check, fail, wait_for
 
 FIELDS = [
     "CPU Min", "CPU Max/Ideal", "CPU Graph min", "CPU Maximum multiplier",
@@ -35,29 +36,6 @@ READOUT = [
 FRAME = 1  # both panels draw a frame one pixel wide inside their edges
 
 
-def fail(message):
-    print("FAIL: " + message)
-    sys.exit(1)
-
-
-def check(condition, message):
-    if not condition:
-        fail(message)
-
-
-def wait_for(what, probe, timeout=10.0):
-    """Calls probe until it returns something true, for at most `timeout` seconds."""
-    deadline = time.monotonic() + timeout
-    while True:
-        try:
-            found = probe()
-        except Exception:  # the object may vanish or not answer yet while the app starts
-            found = None
-        if found:
-            return found
-        if time.monotonic() > deadline:
-            fail("timed out waiting for " + what)
-        time.sleep(0.1)
 
 
 def role(node):

@@ -16,23 +16,11 @@ app=$1
 cli=$2
 
 here=$(cd "$(dirname "$0")" && pwd)
-# Debian's Python: its modules (pyatspi) are not visible to another interpreter on the PATH.
-python=/usr/bin/python3
-launcher=/usr/libexec/at-spi-bus-launcher
-
 source "$here/xvfb_lib.sh"
-require_tools "small screen test" \
+require_atspi_tools "small screen test" \
     "xvfb xdotool x11-utils imagemagick dbus at-spi2-core python3 python3-pyatspi" \
-    Xvfb xdotool xprop import compare convert dbus-run-session dbus-send "$python" "$launcher"
-if ! "$python" -c 'import pyatspi' >/dev/null 2>&1; then
-    require_tools "small screen test" python3-pyatspi pyatspi
-fi
-
-# Everything below runs inside a session bus of its own, which ends with this script.
-if [[ -z "${RATIOWISE_SMALL_SCREEN_SESSION:-}" ]]; then
-    export RATIOWISE_SMALL_SCREEN_SESSION=1
-    exec timeout 100 dbus-run-session -- bash "$0" "$@"
-fi
+    Xvfb xdotool xprop import compare convert dbus-run-session dbus-send
+in_own_session_bus RATIOWISE_SMALL_SCREEN_SESSION 100 "$0" "$@"
 
 begin_session
 

@@ -16,27 +16,17 @@ set -euo pipefail
 app=$1
 cli=$2
 here=$(cd "$(dirname "$0")" && pwd)
-# Debian's Python: its modules (pyatspi) are not visible to another interpreter on the PATH.
-python=/usr/bin/python3
-launcher=/usr/libexec/at-spi-bus-launcher
-
 source "$here/xvfb_lib.sh"
-require_tools "soak test" \
+require_atspi_tools "soak test" \
     "xvfb xdotool imagemagick dbus at-spi2-core python3 python3-pyatspi" \
-    Xvfb xdotool import dbus-run-session dbus-send "$python" "$launcher"
-if ! "$python" -c 'import pyatspi' >/dev/null 2>&1; then
-    require_tools "soak test" python3-pyatspi pyatspi
-fi
+    Xvfb xdotool import dbus-run-session dbus-send
 
 seconds=${RATIOWISE_SOAK_SECONDS:-60}
 [[ "$seconds" =~ ^[0-9]+$ ]] || { echo "RATIOWISE_SOAK_SECONDS must be a whole number"; exit 2; }
 
 # Everything below runs inside a session bus of its own, which ends with this script. The
 # bound leaves room for the start and the final checks on a loaded machine.
-if [[ -z "${RATIOWISE_SOAK_SESSION:-}" ]]; then
-    export RATIOWISE_SOAK_SESSION=1
-    exec timeout $((seconds + 150)) dbus-run-session -- bash "$0" "$@"
-fi
+in_own_session_bus RATIOWISE_SOAK_SESSION $((seconds + 150)) "$0" "$@"
 
 seed=${RATIOWISE_SOAK_SEED:-$(((RANDOM << 15) | RANDOM))}
 [[ "$seed" =~ ^[0-9]+$ ]] || { echo "RATIOWISE_SOAK_SEED must be a whole number"; exit 2; }

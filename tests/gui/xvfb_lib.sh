@@ -1,6 +1,6 @@
 # Shared by the test scripts that run the real program under an X server of their own.
 # Source it, define `fail MESSAGE`, and call begin_session once the script runs in the process
-# it stays in (after any exec).
+# it stays in (after any exec; in_own_session_bus is one).
 
 # begin_session: a scratch folder `work` for the logs, and the processes that the script starts
 # (app_pid, bus_pid, xvfb_pid), all ended and removed when the script exits.
@@ -45,6 +45,34 @@ require_tools() {
             exit 1
         fi
         exit 77
+    fi
+}
+
+# The tests that read the program through the desktop's accessibility bus: Debian's Python, whose
+# modules (pyatspi) are not visible to another interpreter on the PATH, and the bus's launcher.
+python=/usr/bin/python3
+launcher=/usr/libexec/at-spi-bus-launcher
+
+# require_atspi_tools WHAT "DEBIAN PACKAGES" TOOL...: require_tools, with that Python, the
+# launcher and pyatspi as well.
+require_atspi_tools() {
+    local what=$1 packages=$2
+    shift 2
+    require_tools "$what" "$packages" "$@" "$python" "$launcher"
+    if ! "$python" -c 'import pyatspi' >/dev/null 2>&1; then
+        require_tools "$what" python3-pyatspi pyatspi
+    fi
+}
+
+# in_own_session_bus MARKER SECONDS SCRIPT ARG...: runs the script again inside a session bus of
+# its own, which ends with it, for at most SECONDS; the environment variable MARKER tells the
+# second run that it is the one inside.
+in_own_session_bus() {
+    local marker=$1 seconds=$2
+    shift 2
+    if [[ -z "${!marker:-}" ]]; then
+        export "$marker=1"
+        exec timeout "$seconds" dbus-run-session -- bash "$@"
     fi
 }
 

@@ -387,13 +387,7 @@ def main():
             print(f"test_offline.py: {problem}", file=sys.stderr)
         return 1
 
-    loader = unittest.TestLoader()
-    if ARGS.patterns:
-        loader.testNamePatterns = [f"*{p}*" for p in ARGS.patterns]
-    suite = unittest.TestSuite([loader.loadTestsFromTestCase(StampTest),
-                                loader.loadTestsFromTestCase(OfflineTest)])
-    result = unittest.TextTestRunner(verbosity=2, stream=sys.stdout).run(suite)
-    return 0 if result.wasSuccessful() and result.testsRun > 0 else 1
+    return test_page.run_cases(ARGS.patterns, [StampTest, OfflineTest])
 
 
 if __name__ == "__main__":

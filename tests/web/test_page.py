@@ -1262,14 +1262,19 @@ def main():
         server.wait()
 
 
-def run_tests():
+def run_cases(patterns, cases):
+    """Runs the tests of the cases whose names hold one of the patterns (all without any):
+    0 when at least one ran and all passed, else 1."""
     loader = unittest.TestLoader()
-    if ARGS.patterns:
-        loader.testNamePatterns = [f"*{p}*" for p in ARGS.patterns]
-    suite = unittest.TestSuite([loader.loadTestsFromTestCase(AtDevicePixelRatio1),
-                                loader.loadTestsFromTestCase(AtDevicePixelRatio2)])
+    if patterns:
+        loader.testNamePatterns = [f"*{p}*" for p in patterns]
+    suite = unittest.TestSuite([loader.loadTestsFromTestCase(case) for case in cases])
     result = unittest.TextTestRunner(verbosity=2, stream=sys.stdout).run(suite)
     return 0 if result.wasSuccessful() and result.testsRun > 0 else 1
+
+
+def run_tests():
+    return run_cases(ARGS.patterns, [AtDevicePixelRatio1, AtDevicePixelRatio2])
 
 
 if __name__ == "__main__":

@@ -130,6 +130,17 @@ status_text() {
     "$wine_run" "$prefix" "$inspect_exe" TfrmSweetSpots 2>"$work/inspect.log" | tr -d '\r' |
         awk -F'\t' '$1 == 1 && $2 == "Static" {last = $5} END {print last}'
 }
+# wait_for_status TEXT: waits up to 6 s for the status line to read TEXT; `status` holds what it
+# read last, and the result says whether that is TEXT.
+wait_for_status() {
+    status=""
+    for _ in $(seq 30); do
+        status=$(status_text)
+        [[ "$status" == "$1" ]] && return 0
+        sleep 0.2
+    done
+    return 1
+}
 
 # The spots of `ratiowise-cli spots --count 0` for the settings given, as the list's rows
 # (rank, HTT to set, CPU, memory, LDT), into $work/spots.csv and $work/expected.txt. With
@@ -325,13 +336,7 @@ list_matches || fail "the list for step 0.7"
 xdotool key ctrl+a
 xdotool type abc
 xdotool key Tab
-status=""
-for _ in $(seq 30); do
-    status=$(status_text)
-    [[ "$status" == "Invalid step" ]] && break
-    sleep 0.2
-done
-[[ "$status" == "Invalid step" ]] || fail "the status after step 'abc' is '$status'"
+wait_for_status "Invalid step" || fail "the status after step 'abc' is '$status'"
 sleep 1
 no_error_box "after an invalid step"
 # Steps as a user may type them, each read by Enter: the list and the status line are what the
@@ -361,13 +366,7 @@ for row in csv.DictReader(open(sys.argv[1], newline="")):
     xdotool key ctrl+a
     xdotool type -- "$step"
     xdotool key Return
-    status=""
-    for _ in $(seq 30); do
-        status=$(status_text)
-        [[ "$status" == "$want_status" ]] && break
-        sleep 0.2
-    done
-    [[ "$status" == "$want_status" ]] ||
+    wait_for_status "$want_status" ||
         fail "the status after step '$step' is '$status', not '$want_status'"
     list_matches || fail "the list for step '$step'"
     no_error_box "after step '$step'"
